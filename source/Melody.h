@@ -1,0 +1,303 @@
+// The phrase record, its musical tables, the pitch rule and the seeded generator.
+// Plain C++ with no framework code: every thread may use it on a record it owns.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+namespace vn
+{
+
+struct Scale
+{
+    const char* name;
+    std::array<int, 8> offsets;
+    int count;
+};
+
+inline constexpr std::array<Scale, 12> melodyScales {{
+    { "Natural minor",     { 0, 2, 3, 5, 7, 8, 10 }, 7 },
+    { "Major / Ionian",    { 0, 2, 4, 5, 7, 9, 11 }, 7 },
+    { "Dorian",            { 0, 2, 3, 5, 7, 9, 10 }, 7 },
+    { "Phrygian",          { 0, 1, 3, 5, 7, 8, 10 }, 7 },
+    { "Lydian",            { 0, 2, 4, 6, 7, 9, 11 }, 7 },
+    { "Mixolydian",        { 0, 2, 4, 5, 7, 9, 10 }, 7 },
+    { "Locrian",           { 0, 1, 3, 5, 6, 8, 10 }, 7 },
+    { "Harmonic minor",    { 0, 2, 3, 5, 7, 8, 11 }, 7 },
+    { "Melodic minor",     { 0, 2, 3, 5, 7, 9, 11 }, 7 },
+    { "Phrygian dominant", { 0, 1, 4, 5, 7, 8, 10 }, 7 },
+    { "Minor pentatonic",  { 0, 3, 5, 7, 10 },       5 },
+    { "Whole tone",        { 0, 2, 4, 6, 8, 10 },    6 },
+}};
+
+inline constexpr std::array<const char*, 8> harmonyNames {
+    "Mono acid", "Octaves", "Scale thirds", "Scale fifths",
+    "Diatonic triads", "Diatonic sevenths", "Sus 2", "Sus 4",
+};
+
+struct Progression
+{
+    const char* name;
+    std::array<int, 4> roots;
+};
+
+inline constexpr std::array<Progression, 5> melodyProgressions {{
+    { "Root pedal",         { 0, 0, 0, 0 } },
+    { "i - VI - III - VII", { 0, 5, 2, 6 } },
+    { "i - iv - v - i",     { 0, 3, 4, 0 } },
+    { "i - VII - VI - VII", { 0, 6, 5, 6 } },
+    { "i - II - v - i",     { 0, 1, 4, 0 } },
+}};
+
+// Choice lists shown by the editor; item ids start at 1 in this order.
+inline constexpr std::array<const char*, 12> keyNames {
+    "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B",
+};
+inline constexpr std::array<const char*, 3> registerNames { "Low / C2", "Mid / C3", "High / C4" };
+inline constexpr std::array<const char*, 3> lengthNames { "1 bar / 16 steps", "2 bars / 32 steps", "4 bars / 64 steps" };
+inline constexpr std::array<const char*, 4> styleNames { "Arpeggio", "Flow / Goa", "Psy scatter", "Scale spiral" };
+inline constexpr std::array<const char*, 3> rangeNames { "1 octave", "2 octaves", "3 octaves" };
+inline constexpr std::array<const char*, 4> startingPointNames {
+    "Goa spiral", "Psy acid", "Uplifting trance", "Progressive pulse",
+};
+
+// The phrase length list is the one choice whose id is not value + 1.
+constexpr int lengthForId (int id) noexcept { return id == 1 ? 16 : id == 2 ? 32 : 64; }
+constexpr int idForLength (int length) noexcept { return length == 16 ? 1 : length == 32 ? 2 : 3; }
+
+struct Step
+{
+    int32_t degree = 0;
+    bool rest = false;
+    bool accent = false;
+    bool slide = false;
+    bool locked = false;
+};
+
+inline constexpr int maxSteps = 64;
+
+struct Melody
+{
+    int32_t key = 0;
+    int32_t octave = 1;
+    int32_t scale = 0;
+    int32_t harmony = 0;
+    int32_t progression = 0;
+    int32_t length = 32;
+    int32_t style = 0;
+    int32_t range = 2;
+    int32_t density = 85;
+    int32_t accents = 35;
+    int32_t slides = 25;
+    int32_t gate = 65;
+    int32_t swing = 0;
+    int32_t tempo = 145;
+    uint32_t seed = 1;
+    std::array<Step, maxSteps> steps {};
+
+    // Number of notes of the scale; only meaningful for a valid scale index.
+    int scaleCount() const noexcept { return melodyScales[(std::size_t) scale].count; }
+
+    // Number of degrees the phrase may use: scale notes times octaves.
+    int span() const noexcept { return scaleCount() * range; }
+
+    // The pitch rule: MIDI note of degree d (C4 = 60). Requires a valid scale and d >= 0.
+    int note (int degree) const noexcept
+    {
+        const int n = scaleCount();
+        return 36 + key + 12 * octave + 12 * (degree / n) + melodyScales[(std::size_t) scale].offsets[(std::size_t) (degree % n)];
+    }
+
+    bool valid() const noexcept
+    {
+        const auto within = [] (int v, int lo, int hi) { return v >= lo && v <= hi; };
+
+        if (! (within (key, 0, 11) && within (octave, 0, 2) && within (scale, 0, 11) && within (harmony, 0, 7)
+               && within (progression, 0, 4) && within (style, 0, 3) && within (range, 1, 3)))
+            return false;
+
+        if (length != 16 && length != 32 && length != 64)
+            return false;
+
+        if (! (within (density, 10, 100) && within (accents, 0, 100) && within (slides, 0, 100)
+               && within (gate, 10, 95) && within (swing, 0, 60) && within (tempo, 40, 240)))
+            return false;
+
+        if (seed == 0)
+            return false;
+
+        const int limit = span();
+        for (const auto& s : steps)
+            if (s.degree < 0 || s.degree >= limit)
+                return false;
+
+        return true;
+    }
+
+    bool operator== (const Melody& o) const noexcept
+    {
+        if (key != o.key || octave != o.octave || scale != o.scale || harmony != o.harmony
+            || progression != o.progression || length != o.length || style != o.style || range != o.range
+            || density != o.density || accents != o.accents || slides != o.slides || gate != o.gate
+            || swing != o.swing || tempo != o.tempo || seed != o.seed)
+            return false;
+
+        for (std::size_t i = 0; i < steps.size(); ++i)
+        {
+            const auto& a = steps[i];
+            const auto& b = o.steps[i];
+            if (a.degree != b.degree || a.rest != b.rest || a.accent != b.accent || a.slide != b.slide
+                || a.locked != b.locked)
+                return false;
+        }
+        return true;
+    }
+
+    bool operator!= (const Melody& o) const noexcept { return ! (*this == o); }
+
+    // MIDI notes sounding at a step, in voice order; entries past `count` are 0.
+    std::array<int, 4> chord (int step, int& count) const noexcept
+    {
+        std::array<int, 4> notes {};
+        count = 0;
+        const auto& s = steps[(std::size_t) step];
+        if (s.rest)
+            return notes;
+
+        const int d = s.degree;
+        notes[0] = note (d);
+        count = 1;
+
+        switch (harmony)
+        {
+            case 1: notes[1] = notes[0] + 12; count = 2; break;
+            case 2: notes[1] = note (d + 2); count = 2; break;
+            case 3: notes[1] = note (d + 4); count = 2; break;
+            case 4: notes[1] = note (d + 2); notes[2] = note (d + 4); count = 3; break;
+            case 5: notes[1] = note (d + 2); notes[2] = note (d + 4); notes[3] = note (d + 6); count = 4; break;
+            case 6: notes[1] = note (d + 1); notes[2] = note (d + 4); count = 3; break;
+            case 7: notes[1] = note (d + 3); notes[2] = note (d + 4); count = 3; break;
+            default: break;
+        }
+        return notes;
+    }
+
+    // Writes a new phrase into the unlocked steps below `length`, from the settings and `seed`.
+    // With `variation`, each unlocked step is rewritten with a chance of 45 in 100.
+    void generate (bool variation) noexcept
+    {
+        uint32_t state = seed;
+        const auto draw = [&state]
+        {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            return state;
+        };
+
+        const int n = scaleCount();
+        const int degreeSpan = span();
+        const int top = degreeSpan - 1;
+        const int steps64 = length;
+        int prev = 0;
+
+        for (int j = 0; j < steps64; ++j)
+        {
+            const int quarter = (4 * j) / steps64;
+            const int base = melodyProgressions[(std::size_t) progression].roots[(std::size_t) quarter] % n;
+            const bool beat = (j % 4) == 0;
+
+            int candidate = base;
+            switch (style)
+            {
+                case 0:
+                    if (beat)
+                    {
+                        draw();
+                    }
+                    else
+                    {
+                        const auto r1 = draw();
+                        const auto r2 = draw();
+                        candidate = base + 2 * (int) (r1 % 3u) + (r2 % 5u == 0 ? n : 0);
+                    }
+                    break;
+                case 1:
+                {
+                    const auto r = draw();
+                    if (! beat)
+                        candidate = prev + (int) (r % 5u) - 2;
+                    break;
+                }
+                case 2:
+                {
+                    const auto r = draw();
+                    if (! beat)
+                        candidate = (int) (r % (uint32_t) degreeSpan);
+                    break;
+                }
+                default:
+                    candidate = beat ? base + n * ((j / n) % range)
+                                     : (base + j % degreeSpan) % degreeSpan;
+                    break;
+            }
+
+            candidate = candidate < 0 ? 0 : (candidate < top ? candidate : top);
+
+            const auto p1 = draw();
+            const auto p2 = draw();
+            const auto p3 = draw();
+
+            auto& s = steps[(std::size_t) j];
+            if (! s.locked && (! variation || draw() % 100u < 45u))
+            {
+                s.degree = candidate;
+                s.rest = j > 0 && p1 % 100u >= (uint32_t) density;
+                s.accent = p2 % 100u < (uint32_t) accents;
+                s.slide = p3 % 100u < (uint32_t) slides;
+                s.locked = false;
+            }
+
+            prev = s.degree;
+        }
+    }
+};
+
+static_assert (std::is_trivially_copyable_v<Melody>, "phrases are copied byte for byte across threads");
+static_assert (std::is_trivially_copyable_v<Step>);
+
+// The seed step taken by GENERATE and VARIATION before generating; 0 is skipped.
+inline void advanceSeed (Melody& m) noexcept
+{
+    m.seed = m.seed == 4294967295u ? 1u : m.seed + 1u;
+}
+
+// Starting-point presets, id 1..4; other ids leave the record alone.
+inline void applyStartingPoint (Melody& m, int id) noexcept
+{
+    if (id < 1 || id > 4)
+        return;
+
+    m.harmony = 0;
+    m.progression = 0;
+    m.range = 2;
+    m.density = 85;
+    m.accents = 35;
+    m.slides = 25;
+    m.gate = 65;
+    m.swing = 0;
+
+    switch (id)
+    {
+        case 1: m.scale = 9; m.style = 1; m.density = 95; m.slides = 40; break;
+        case 2: m.scale = 3; m.style = 2; m.gate = 45; m.accents = 55; break;
+        case 3: m.scale = 0; m.harmony = 2; m.style = 0; m.progression = 1; break;
+        default: m.scale = 7; m.style = 1; m.density = 65; m.gate = 55; break;
+    }
+
+    m.generate (false);
+}
+
+} // namespace vn

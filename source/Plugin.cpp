@@ -1,0 +1,124 @@
+#include "Plugin.h"
+
+#include <cmath>
+
+TavroProcessor::TavroProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Preview", juce::AudioChannelSet::stereo(), true)),
+      state (*this, nullptr, "TAVRO", parameters())
+{
+    phrase.scale = 9;
+    phrase.style = 1;
+    phrase.generate (false);
+    playbackPhrase = phrase;
+}
+
+TavroProcessor::~TavroProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout TavroProcessor::parameters()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "follow", 0 }, "Follow DAW", true));
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "monitor", 0 }, "Preview sound", true));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "level", 0 }, "Preview level",
+                                                             juce::NormalisableRange<float> (0.0f, 0.5f), 0.18f));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "tone", 0 }, "Preview tone",
+                                                              juce::StringArray { "Soft pluck", "Bright pluck", "Pure sine" }, 0));
+    return layout;
+}
+
+const juce::String TavroProcessor::getName() const { return "Varnel TAVRO"; }
+
+void TavroProcessor::prepareToPlay (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+    localPosition = 0.0;
+    appliedChangeCounter = 0;
+    sequencer.restart = true;
+
+    voicePhase.fill (0.0);
+    voiceLevel.fill (0.0);
+    voiceGain.fill (0.0);
+    voiceGate.fill (false);
+
+    overrideActive = false;
+    localPlaying = false;
+    lastFollowing = false;
+    lastHostPlaying = false;
+    transportRequest.store (noRequest);
+    playing.store (false);
+    localOverride.store (false);
+
+    for (size_t n = 0; n < noteHz.size(); ++n)
+        noteHz[n] = 440.0 * std::pow (2.0, ((double) n - 69.0) / 12.0);
+}
+
+void TavroProcessor::releaseResources()
+{
+    transportRequest.store (requestStop);
+    playing.store (false);
+    sequencer.restart = true;
+}
+
+void TavroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    buffer.clear();
+    midi.clear();
+}
+
+double TavroProcessor::getTailLengthSeconds() const { return 0.05; }
+bool TavroProcessor::acceptsMidi() const { return false; }
+bool TavroProcessor::producesMidi() const { return true; }
+bool TavroProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* TavroProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool TavroProcessor::hasEditor() const { return true; }
+int TavroProcessor::getNumPrograms() { return 1; }
+int TavroProcessor::getCurrentProgram() { return 0; }
+void TavroProcessor::setCurrentProgram (int) {}
+const juce::String TavroProcessor::getProgramName (int) { return "Phrase"; }
+void TavroProcessor::changeProgramName (int, const juce::String&) {}
+
+void TavroProcessor::getStateInformation (juce::MemoryBlock&) {}
+void TavroProcessor::setStateInformation (const void*, int) {}
+
+bool TavroProcessor::savePhrase (const juce::File&) const { return false; }
+bool TavroProcessor::loadPhrase (const juce::File&) { return false; }
+
+bool TavroProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    return layouts.getMainInputChannelSet().size() == 0
+        && (output == juce::AudioChannelSet::stereo() || output == juce::AudioChannelSet::mono());
+}
+
+vn::Melody TavroProcessor::melody() const
+{
+    const juce::SpinLock::ScopedLockType lock (phraseLock);
+    return phrase;
+}
+
+bool TavroProcessor::setMelody (const vn::Melody& candidate)
+{
+    return replacePhrase (candidate);
+}
+
+bool TavroProcessor::replacePhrase (const vn::Melody& candidate)
+{
+    if (! candidate.valid())
+        return false;
+
+    const juce::SpinLock::ScopedLockType lock (phraseLock);
+    phrase = candidate;
+    ++changeCounter;
+    return true;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TavroProcessor();
+}

@@ -1,0 +1,106 @@
+// The plug-in processor: owner of the live phrase, the host parameters, the transport and
+// the preview voice bank.
+//
+// Threads: processBlock runs on the host's audio thread and touches shared state only through
+// one non-waiting try of phraseLock, the parameters' raw atomics, an exchange of
+// transportRequest and stores of the status atomics. Everything else (melody, setMelody, the
+// state calls, the phrase files) runs on the message thread or another non-audio thread.
+#pragma once
+
+#include "Melody.h"
+#include "Sequencer.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+class TavroProcessor : public juce::AudioProcessor
+{
+public:
+    TavroProcessor();
+    ~TavroProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout parameters();
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int) override;
+    const juce::String getProgramName (int) override;
+    void changeProgramName (int, const juce::String&) override;
+    void getStateInformation (juce::MemoryBlock&) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout&) const override;
+
+    // A copy of the live phrase. Any non-audio thread.
+    vn::Melody melody() const;
+
+    // Replaces the live phrase when it is valid; false leaves everything unchanged.
+    bool setMelody (const vn::Melody&);
+
+    // Phrase files: the phrase alone as MELODY XML. Message thread.
+    bool savePhrase (const juce::File& file) const;
+    bool loadPhrase (const juce::File& file);
+
+    juce::AudioProcessorValueTreeState state;
+
+    // Status published once per block by the audio thread, polled by the editor.
+    std::atomic<bool> playing { false };
+    std::atomic<bool> localOverride { false };
+    std::atomic<bool> following { false };
+    std::atomic<double> currentTempo { 145.0 };
+    std::atomic<double> phrasePosition { -1.0 };
+
+    // Remembered editor size, written by the editor and the state reader.
+    std::atomic<int32_t> editorWidth { 1080 };
+    std::atomic<int32_t> editorHeight { 936 };
+
+    // 0 none, 1 local play from the start, 2 local stop, 3 follow the host again.
+    std::atomic<int32_t> transportRequest { 0 };
+
+    enum TransportRequest : int32_t
+    {
+        noRequest = 0,
+        requestPlay = 1,
+        requestStop = 2,
+        requestFollowHost = 3
+    };
+
+private:
+    // Copies `candidate` into the live phrase under the lock when it is valid.
+    bool replacePhrase (const vn::Melody& candidate);
+
+    mutable juce::SpinLock phraseLock;
+    vn::Melody phrase;
+    vn::Melody playbackPhrase;
+    int32_t changeCounter = 1;
+    int32_t appliedChangeCounter = 0;
+    tavro::Sequencer sequencer;
+    double sampleRate = 48000.0;
+    double localPosition = 0.0;
+    bool overrideActive = false;
+    bool localPlaying = false;
+    bool lastFollowing = false;
+    bool lastHostPlaying = false;
+
+    std::array<double, 128> voicePhase {};
+    std::array<double, 128> voiceLevel {};
+    std::array<double, 128> voiceGain {};
+    std::array<double, 128> noteHz {};
+    std::array<bool, 128> voiceGate {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavroProcessor)
+};
+
+// createPluginFilter(), the plug-in entry point, is declared by juce_audio_processors.h.

@@ -1,0 +1,35 @@
+// Turns the played phrase into timed note events for one span of samples.
+// Audio thread only: a plain object embedded in the processor, no allocation.
+#pragma once
+
+#include "Melody.h"
+
+#include <array>
+#include <cstdint>
+
+namespace tavro
+{
+
+struct Event
+{
+    int32_t sample = 0;   // offset from the span's first sample
+    int32_t note = 0;     // MIDI note 0..127
+    int32_t velocity = 0; // 88 or 118 for a note-on, 0 for a note-off
+};
+
+struct Sequencer
+{
+    static constexpr int maxEvents = 1024;
+
+    std::array<Event, maxEvents> events {};
+    int32_t eventCount = 0;
+    std::array<bool, 128> sounding {};
+    bool wasPlaying = false;
+    bool restart = true;
+    double expectedPosition = 0.0;
+
+    // Fills `events` with the span's note events; positions in quarter notes.
+    void process (const vn::Melody& phrase, double startBeat, double beatsPerSample, int numSamples, bool playing) noexcept;
+};
+
+} // namespace tavro

@@ -1,0 +1,143 @@
+#include "Plugin.h"
+#include "PhraseNotation.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct ProcessorTest : ::testing::Test
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    TavroProcessor processor;
+};
+
+juce::AudioProcessor::BusesLayout layout (juce::AudioChannelSet input, juce::AudioChannelSet output)
+{
+    juce::AudioProcessor::BusesLayout l;
+    if (! input.isDisabled())
+        l.inputBuses.add (input);
+    l.outputBuses.add (output);
+    return l;
+}
+
+} // namespace
+
+TEST_F (ProcessorTest, FirstPhraseIsTheGeneratedGoaDefault)
+{
+    const auto m = processor.melody();
+    EXPECT_TRUE (m.valid());
+    EXPECT_EQ (m.scale, 9);
+    EXPECT_EQ (m.style, 1);
+    EXPECT_EQ (describeSteps (m, 32),
+               "0 1s 3 3r 0as 2r 3ras 2a 0s 2a 3 4r 0 2a 3ra 1a 0 2s 0 0 0a 0a 0s 0 0 0a 0 0r 0a 0s 0 2as");
+}
+
+TEST_F (ProcessorTest, StatusBeforeAnyBlock)
+{
+    EXPECT_FALSE (processor.playing.load());
+    EXPECT_FALSE (processor.following.load());
+    EXPECT_FALSE (processor.localOverride.load());
+    EXPECT_EQ (processor.currentTempo.load(), 145.0);
+    EXPECT_EQ (processor.phrasePosition.load(), -1.0);
+    EXPECT_EQ (processor.editorWidth.load(), 1080);
+    EXPECT_EQ (processor.editorHeight.load(), 936);
+    EXPECT_EQ (processor.transportRequest.load(), 0);
+}
+
+TEST_F (ProcessorTest, PropertiesAndPrograms)
+{
+    EXPECT_EQ (processor.getName(), "Varnel TAVRO");
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_TRUE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 0.05);
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "Phrase");
+    EXPECT_EQ (processor.getProgramName (7), "Phrase");
+
+    EXPECT_EQ (processor.getBusCount (true), 0);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Preview");
+    EXPECT_EQ (processor.getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (processor.getBus (false, 0)->isEnabled());
+}
+
+TEST_F (ProcessorTest, ParametersInOrderWithTheirRangesAndDefaults)
+{
+    const auto& params = processor.getParameters();
+    ASSERT_EQ (params.size(), 4);
+    const char* ids[] = { "follow", "monitor", "level", "tone" };
+    const char* names[] = { "Follow DAW", "Preview sound", "Preview level", "Preview tone" };
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getParameterID(), ids[i]);
+        EXPECT_EQ (p->getName (100), names[i]);
+    }
+
+    EXPECT_EQ (processor.state.getRawParameterValue ("follow")->load(), 1.0f);
+    EXPECT_EQ (processor.state.getRawParameterValue ("monitor")->load(), 1.0f);
+    EXPECT_FLOAT_EQ (processor.state.getRawParameterValue ("level")->load(), 0.18f);
+    EXPECT_EQ (processor.state.getRawParameterValue ("tone")->load(), 0.0f);
+
+    auto* level = processor.state.getParameter ("level");
+    EXPECT_EQ (level->getNormalisableRange().start, 0.0f);
+    EXPECT_EQ (level->getNormalisableRange().end, 0.5f);
+    EXPECT_EQ (level->getNormalisableRange().interval, 0.0f);
+    auto* tone = dynamic_cast<juce::AudioParameterChoice*> (processor.state.getParameter ("tone"));
+    ASSERT_NE (tone, nullptr);
+    EXPECT_EQ (tone->choices, (juce::StringArray { "Soft pluck", "Bright pluck", "Pure sine" }));
+}
+
+TEST_F (ProcessorTest, AcceptsOnlyNoInputWithStereoOrMonoOutput)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case { Set input, output; bool accepted; };
+    const Case cases[] = {
+        { Set::disabled(), Set::stereo(), true },
+        { Set::disabled(), Set::mono(), true },
+        { Set::disabled(), Set::disabled(), false },
+        { Set::disabled(), Set::create5point1(), false },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::stereo(), false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (processor.isBusesLayoutSupported (layout (c.input, c.output)), c.accepted)
+            << c.input.getDescription() << " -> " << c.output.getDescription();
+}
+
+TEST_F (ProcessorTest, SetMelodyTakesValidPhrasesAndRefusesInvalidOnesWithoutChange)
+{
+    const auto before = processor.melody();
+
+    auto invalid = before;
+    invalid.steps[60].degree = 99;
+    EXPECT_FALSE (processor.setMelody (invalid));
+    EXPECT_EQ (processor.melody(), before);
+
+    auto other = before;
+    other.seed = 1234;
+    other.generate (false);
+    EXPECT_TRUE (processor.setMelody (other));
+    EXPECT_EQ (processor.melody(), other);
+}
+
+TEST_F (ProcessorTest, PrepareResetsTransportAndReleaseRequestsStop)
+{
+    processor.transportRequest.store (1);
+    processor.playing.store (true);
+    processor.localOverride.store (true);
+    processor.prepareToPlay (44100.0, 256);
+    EXPECT_EQ (processor.transportRequest.load(), 0);
+    EXPECT_FALSE (processor.playing.load());
+    EXPECT_FALSE (processor.localOverride.load());
+
+    processor.playing.store (true);
+    processor.releaseResources();
+    EXPECT_EQ (processor.transportRequest.load(), 2);
+    EXPECT_FALSE (processor.playing.load());
+}
