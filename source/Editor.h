@@ -1,0 +1,104 @@
+// The editor window: every control, the piano roll, the editing commands with their undo
+// history, the file actions and the MIDI drag.
+//
+// Message thread only. It reaches the processor through melody(), setMelody(), the phrase files
+// and the lock-free status atomics, never through the processor's phrase directly.
+#pragma once
+
+#include "Look.h"
+#include "Melody.h"
+#include "Plugin.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TavroEditor : public juce::AudioProcessorEditor,
+                    private juce::Timer
+{
+public:
+    // A text button that reports the start of a drag gesture, once per press.
+    class DragButton : public juce::TextButton
+    {
+    public:
+        using juce::TextButton::TextButton;
+        ~DragButton() override;
+
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+
+        std::function<void()> onDragStart;
+        bool dragStarted = false;
+    };
+
+    explicit TavroEditor (TavroProcessor&);
+    ~TavroEditor() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+    void timerCallback() override;
+
+    // Design canvas the window shows, scaled and centred.
+    static constexpr int designWidth = 1200;
+    static constexpr int designHeight = 1040;
+
+    juce::Rectangle<int> roll() const { return { 92, 562, 1060, 230 }; }
+
+    void setViewScale (float scale);
+    void fitScreen (bool neverGrow);
+    void sync();
+    void showStatus (const juce::String& text);
+
+    // Editing transaction and commands.
+    void checkpoint();
+    void commit();
+    void settingsChanged();
+    void edit (const juce::MouseEvent&, bool isDown);
+    void transform (int mode);
+    void history (bool redo);
+
+    // File actions: 0 save MIDI, 1 save phrase, 2 open phrase.
+    void fileAction (int action);
+
+    TavroProcessor& audioProcessor;
+    TavroLook look;
+    juce::TooltipWindow tooltips;
+    std::vector<juce::Component*> scaledComponents;
+    float viewScale = 1.0f;
+    juce::AffineTransform viewTransform;
+    vn::Melody workingMelody;
+    std::vector<vn::Melody> undoHistory, redoHistory;
+    std::array<juce::ComboBox, 8> settingBoxes;
+    std::array<juce::Label, 15> settingLabels;
+    std::array<juce::Slider, 6> settingSliders;
+    juce::ComboBox startBox, toneBox, sizeBox;
+    juce::ToggleButton followToggle { "SYNC TO DAW" }, monitorToggle { "MONITOR SOUND" };
+    juce::TextButton playButton { "PLAY" }, generateButton { "GENERATE" }, variationButton { "VARIATION" },
+        undoButton { "UNDO" }, redoButton { "REDO" }, reverseButton { "REVERSE" }, rotateButton { "ROTATE" },
+        degreeUpButton { "+ DEGREE" }, degreeDownButton { "- DEGREE" }, saveMidiButton { "SAVE MIDI" },
+        savePhraseButton { "SAVE PHRASE" }, openPhraseButton { "OPEN PHRASE" };
+    DragButton dragButton { "DRAG MIDI" };
+    juce::TextEditor seedEditor;
+    juce::Label statusLine, stepInfo, hintLine, transportState;
+    juce::Slider levelSlider;
+    std::array<juce::ToggleButton, 4> stepToggles;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> followAttachment, monitorAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> toneAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> levelAttachment;
+    std::unique_ptr<juce::FileChooser> chooser;
+    bool syncing = false;
+    bool gestureActive = false;
+    bool ready = false;
+    double statusUntil = 0.0;
+    int selectedStep = 0;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavroEditor)
+};

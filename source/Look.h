@@ -1,0 +1,25 @@
+// The editor's look and feel and its palette. Message thread only.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace palette
+{
+inline const juce::Colour bg { 0xff0d141e };
+inline const juce::Colour panel { 0xff162333 };
+inline const juce::Colour ink { 0xffd9e7ef };
+inline const juce::Colour accent { 0xff66e5c0 };
+} // namespace palette
+
+class TavroLook : public juce::LookAndFeel_V4
+{
+public:
+    TavroLook();
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                       int buttonW, int buttonH, juce::ComboBox&) override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+};
