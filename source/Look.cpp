@@ -1,0 +1,161 @@
+#include "Look.h"
+
+#include <utility>
+
+namespace
+{
+const juce::Colour buttonBody { 0xff25394d };
+const juce::Colour buttonOutline { 0xff4c667b };
+const juce::Colour buttonFocusOutline { 0xffffd78a };
+const juce::Colour fieldBody { 0xff101c2a };
+const juce::Colour fieldOutline { 0xff466076 };
+const juce::Colour menuHighlight { 0xff2a5262 };
+const juce::Colour disabledTick { 0xff8ea5b7 };
+const juce::Colour sliderTrack { 0xff456b78 };
+
+constexpr float buttonCornerRadius = 7.0f;
+constexpr float comboCornerRadius = 6.0f;
+constexpr float chevronThickness = 1.6f;
+
+const juce::String transportButtonId { "transportPlay" };
+
+struct Stroke
+{
+    juce::Colour colour;
+    float thickness;
+};
+
+// Reduced rectangles clamp at zero size, so a tiny control gets an empty body rather than one
+// that folds over to the other side of its origin.
+juce::Rectangle<float> insetArea (const juce::Component& component, float inset)
+{
+    return component.getLocalBounds().toFloat().reduced (inset);
+}
+
+juce::Colour buttonFill (const juce::Button& button, juce::Colour colour, bool highlighted, bool down)
+{
+    if (highlighted)
+        colour = colour.brighter (0.13f);
+
+    if (down)
+        colour = colour.darker (0.18f);
+
+    return button.isEnabled() ? colour : colour.withAlpha (0.35f);
+}
+
+Stroke buttonOutlineStroke (const juce::Button& button)
+{
+    if (button.hasKeyboardFocus (true))
+        return { buttonFocusOutline, 2.0f };
+
+    return { buttonOutline.withAlpha (button.isEnabled() ? 0.8f : 0.3f), 1.0f };
+}
+
+Stroke comboOutlineStroke (const juce::ComboBox& box)
+{
+    if (box.hasKeyboardFocus (true))
+        return { palette::accent, 2.0f };
+
+    return { box.findColour (juce::ComboBox::outlineColourId), 1.0f };
+}
+
+void drawRoundedOutline (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius, Stroke stroke)
+{
+    g.setColour (stroke.colour);
+    g.drawRoundedRectangle (area, cornerRadius, stroke.thickness);
+}
+
+// Fixed at the left edge, clear of the centred caption, and the same in every button state so
+// the transport always reads at a glance.
+void drawTransportGlyph (juce::Graphics& g, juce::Rectangle<float> area, bool stopping)
+{
+    const auto cy = area.getY() + area.getHeight() / 2.0f;
+    g.setColour (palette::bg);
+
+    if (stopping)
+    {
+        g.fillRoundedRectangle (22.0f, cy - 7.0f, 14.0f, 14.0f, 2.0f);
+        return;
+    }
+
+    juce::Path arrow;
+    arrow.addTriangle (22.0f, cy - 9.0f, 22.0f, cy + 9.0f, 37.0f, cy);
+    g.fillPath (arrow);
+}
+
+void drawChevron (juce::Graphics& g, float width, float height)
+{
+    juce::Path chevron;
+    chevron.startNewSubPath (width - 23.0f, height * 0.44f);
+    chevron.lineTo (width - 17.0f, height * 0.6f);
+    chevron.lineTo (width - 11.0f, height * 0.44f);
+
+    g.setColour (palette::ink);
+    g.strokePath (chevron, juce::PathStrokeType (chevronThickness));
+}
+} // namespace
+
+TavroLook::TavroLook()
+{
+    const std::pair<int, juce::Colour> widgetColours[] {
+        { juce::TextButton::buttonColourId, buttonBody },
+        { juce::TextButton::textColourOffId, palette::ink },
+        { juce::TextButton::textColourOnId, palette::ink },
+        { juce::ComboBox::backgroundColourId, fieldBody },
+        { juce::ComboBox::textColourId, palette::ink },
+        { juce::ComboBox::outlineColourId, fieldOutline },
+        { juce::PopupMenu::backgroundColourId, palette::panel },
+        { juce::PopupMenu::textColourId, palette::ink },
+        { juce::PopupMenu::highlightedBackgroundColourId, menuHighlight },
+        { juce::ToggleButton::textColourId, palette::ink },
+        { juce::ToggleButton::tickColourId, palette::accent },
+        { juce::ToggleButton::tickDisabledColourId, disabledTick },
+        { juce::TextEditor::backgroundColourId, fieldBody },
+        { juce::TextEditor::textColourId, palette::ink },
+        { juce::TextEditor::outlineColourId, fieldOutline },
+        { juce::TextEditor::focusedOutlineColourId, palette::accent },
+        { juce::Slider::textBoxBackgroundColourId, fieldBody },
+        { juce::Slider::textBoxTextColourId, palette::ink },
+        { juce::Slider::textBoxOutlineColourId, fieldOutline },
+        { juce::Slider::trackColourId, sliderTrack },
+    };
+
+    for (const auto& [id, colour] : widgetColours)
+        setColour (id, colour);
+}
+
+void TavroLook::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+                                      bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    const auto area = insetArea (button, 1.0f);
+
+    g.setColour (buttonFill (button, backgroundColour, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown));
+    g.fillRoundedRectangle (area, buttonCornerRadius);
+    drawRoundedOutline (g, area, buttonCornerRadius, buttonOutlineStroke (button));
+
+    if (button.getComponentID() == transportButtonId)
+        drawTransportGlyph (g, area, button.getButtonText() == "STOP");
+}
+
+juce::Font TavroLook::getTextButtonFont (juce::TextButton& button, int /*buttonHeight*/)
+{
+    const auto height = button.getComponentID() == transportButtonId ? 20.0f : 14.0f;
+    return { height, juce::Font::bold };
+}
+
+// A pressed box deliberately looks like an idle one; the pop-up menu shows the interaction.
+void TavroLook::drawComboBox (juce::Graphics& g, int width, int height, bool /*isButtonDown*/, int /*buttonX*/,
+                              int /*buttonY*/, int /*buttonW*/, int /*buttonH*/, juce::ComboBox& box)
+{
+    const auto area = juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height).reduced (0.5f);
+
+    g.setColour (box.findColour (juce::ComboBox::backgroundColourId));
+    g.fillRoundedRectangle (area, comboCornerRadius);
+    drawRoundedOutline (g, area, comboCornerRadius, comboOutlineStroke (box));
+    drawChevron (g, (float) width, (float) height);
+}
+
+juce::Font TavroLook::getComboBoxFont (juce::ComboBox& /*box*/)
+{
+    return { 14.0f, juce::Font::plain };
+}
