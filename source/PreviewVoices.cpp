@@ -37,9 +37,7 @@ void PreviewVoices::apply (int note, int velocity) noexcept
     voices.phase[n] = 0.0;
     voices.level[n] = 0.0;
     voices.gain[n] = velocity / 127.0;
-    sinPhase[n] = 0.0;
-    cosPhase[n] = 1.0;
-    stepRate[n] = 0.0; // the note's frequency may have been filled since its last use
+    needsStep[n] = true;
     insertAudible (note);
 }
 
@@ -64,18 +62,21 @@ void PreviewVoices::removeSilenced() noexcept
     anySilenced = false;
 }
 
-void PreviewVoices::prepareRotators (double sampleRate) noexcept
+void PreviewVoices::startRun (double sampleRate) noexcept
 {
     for (int i = 0; i < audibleCount; ++i)
     {
         const auto n = (size_t) audible[(size_t) i];
-        if (stepRate[n] == sampleRate)
-            continue;
+        if (needsStep[n])
+        {
+            phaseStep[n] = voices.hz[n] / sampleRate;
+            sinStep[n] = std::sin (twoPi * phaseStep[n]);
+            cosStep[n] = std::cos (twoPi * phaseStep[n]);
+            needsStep[n] = false;
+        }
 
-        phaseStep[n] = voices.hz[n] / sampleRate;
-        sinStep[n] = std::sin (twoPi * phaseStep[n]);
-        cosStep[n] = std::cos (twoPi * phaseStep[n]);
-        stepRate[n] = sampleRate;
+        sinPhase[n] = std::sin (twoPi * voices.phase[n]);
+        cosPhase[n] = std::cos (twoPi * voices.phase[n]);
     }
 }
 
@@ -121,7 +122,7 @@ void PreviewVoices::render (float* output, int numSamples, double sampleRate, in
         return;
     }
 
-    prepareRotators (sampleRate);
+    startRun (sampleRate);
     const auto tone = Tone::fromIndex (toneIndex);
 
     for (int i = 0; i < numSamples; ++i)

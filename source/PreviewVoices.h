@@ -52,7 +52,7 @@ public:
 private:
     void insertAudible (int note) noexcept;
     void removeSilenced() noexcept;
-    void prepareRotators (double sampleRate) noexcept;
+    void startRun (double sampleRate) noexcept;
     double renderVoice (int note, const Tone& tone) noexcept;
 
     VoiceArrays voices;
@@ -63,14 +63,17 @@ private:
     std::array<bool, noteCount> isAudible {};
     bool anySilenced = false;
 
-    // sin and cos of the phase angle, advanced by one rotation per sample instead of calling
-    // sin three times; valid from a note-on, which resets the phase to exactly zero.
+    // sin and cos of the phase angle: taken from the phase at the start of each run of
+    // samples, then advanced by one rotation per sample instead of calling sin three times.
     NoteValues sinPhase {};
     NoteValues cosPhase {};
     NoteValues sinStep {};
     NoteValues cosStep {};
     NoteValues phaseStep {};
-    NoteValues stepRate {}; // the sample rate the step values were made for; 0 = none yet
+
+    // The step values are made at the first render after a note-on. The sample rate cannot
+    // change while a voice sounds: only prepareToPlay changes it, and that silences every voice.
+    std::array<bool, noteCount> needsStep {};
 };
 
 } // namespace tavro

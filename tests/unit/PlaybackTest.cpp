@@ -151,6 +151,39 @@ TEST (PlaybackTransport, FollowLocalPlayAndStopInTheOrderOfEvents)
     }
 }
 
+TEST (PlaybackTransport, FollowingBeginningOrEndingRestartsTheNotesUnderWay)
+{
+    PlaybackHarness h;
+    auto phrase = phraseOf (16, "0");
+    phrase.tempo = (int) phraseTempo;
+    h.usePhrase (phrase);
+    h.setParameter ("follow", 0.0f);
+    h.host.report (0.0, hostTempo, false);
+    h.processor.transportRequest.store (1);
+    EXPECT_EQ (h.run (512), (std::vector<SentNote> { { 0, 1, 48, 88, true } }));
+    EXPECT_TRUE (h.run (512).empty()) << "a seamless block";
+
+    const std::vector<SentNote> restarted { { 0, 1, 48, 0, true }, { 0, 1, 48, 88, true } };
+    h.setParameter ("follow", 1.0f);
+    EXPECT_EQ (h.run (512), restarted);
+    h.setParameter ("follow", 0.0f);
+    EXPECT_EQ (h.run (512), restarted);
+}
+
+TEST (PlaybackTransport, HostStartRestartsTheNotesEvenWhereTheLocalPlayWas)
+{
+    PlaybackHarness h;
+    h.usePhrase (phraseOf (16, "0"));
+    h.host.report (0.0, hostTempo, false);
+    h.processor.transportRequest.store (1);
+    EXPECT_EQ (h.run (512), (std::vector<SentNote> { { 0, 1, 48, 88, true } }));
+
+    const double localPosition = 512 * (hostTempo / (48000.0 * 60.0));
+    h.host.report (localPosition, hostTempo, true);
+    EXPECT_EQ (h.run (512), (std::vector<SentNote> { { 0, 1, 48, 0, true }, { 0, 1, 48, 88, true } }));
+    EXPECT_FALSE (h.processor.localOverride.load());
+}
+
 TEST (PlaybackTransport, LaterRequestReplacesAnUntakenOne)
 {
     PlaybackHarness h;
