@@ -3,11 +3,13 @@
 //
 // Audio thread only (and the processor's prepare/release calls, which the host never runs
 // at the same time as a block). It works on the processor's own voice arrays, which it
-// references, and keeps beside them only what makes rendering cheap: the list of voices
-// that can still be heard and a sine/cosine rotator per voice.
+// references and treats as the truth at every call, and keeps beside them only what makes
+// rendering cheap: the list of voices that can still be heard and a sine/cosine rotator per
+// voice, so that a sample costs a few multiplications per audible voice and no sine at all.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace tavro
@@ -50,30 +52,38 @@ public:
     static constexpr double silence = 1e-5;
 
 private:
-    void insertAudible (int note) noexcept;
-    void removeSilenced() noexcept;
-    void startRun (double sampleRate) noexcept;
-    double renderVoice (int note, const Tone& tone) noexcept;
+    // Two voices side by side, so that the compiler computes both with one instruction.
+    using Pair = double __attribute__ ((vector_size (2 * sizeof (double))));
+    static constexpr int pairCount = noteCount / 2;
+
+    // The audible voices' state gathered side by side for one run of samples.
+    struct Lanes
+    {
+        std::array<Pair, pairCount> level, target, rate, gain, sinX, cosX, sinStep, cosStep;
+        int pairs = 0;
+    };
+
+    void gather (double sampleRate) noexcept;
+    void renderLanes (float* output, int numSamples, const Tone& tone, double outputLevel) noexcept;
+    void scatter (int numSamples) noexcept;
+    void startRotator (std::size_t note, double sampleRate) noexcept;
 
     VoiceArrays voices;
 
-    // Voices that may still sound, in ascending note order so that the sum keeps the note order.
+    // Voices that may still sound, in no particular order.
     std::array<int32_t, noteCount> audible {};
     int audibleCount = 0;
     std::array<bool, noteCount> isAudible {};
-    bool anySilenced = false;
 
-    // sin and cos of the phase angle: taken from the phase at the start of each run of
-    // samples, then advanced by one rotation per sample instead of calling sin three times.
-    NoteValues sinPhase {};
-    NoteValues cosPhase {};
-    NoteValues sinStep {};
-    NoteValues cosStep {};
-    NoteValues phaseStep {};
-
-    // The step values are made at the first render after a note-on. The sample rate cannot
-    // change while a voice sounds: only prepareToPlay changes it, and that silences every voice.
+    // Per note: sin and cos of the phase angle, advanced by one rotation per sample and taken
+    // afresh from the phase now and then so that rounding cannot build up; the rotation
+    // itself, made at the first run after a note-on (the sample rate cannot change while a
+    // voice sounds: only prepareToPlay changes it, and that silences every voice).
+    NoteValues sinPhase {}, cosPhase {}, sinStep {}, cosStep {}, phaseStep {};
+    std::array<int32_t, noteCount> samplesSinceSync {};
     std::array<bool, noteCount> needsStep {};
+
+    Lanes lanes;
 };
 
 } // namespace tavro
