@@ -9,23 +9,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <set>
 #include <thread>
 
 namespace
 {
-
-std::set<int> chordNotesOf (const vn::Melody& phrase)
-{
-    std::set<int> notes;
-    for (int step = 0; step < phrase.length; ++step)
-    {
-        int count = 0;
-        const auto chord = phrase.chord (step, count);
-        notes.insert (chord.begin(), chord.begin() + count);
-    }
-    return notes;
-}
 
 struct AudioThreadResult
 {

@@ -420,14 +420,7 @@ TEST (PlaybackOutput, IncomingMidiNeverReachesTheOutput)
 TEST (PlaybackOutput, NotesGoOutOnChannelOneWithTheTwoVelocitiesAndTheChordPitches)
 {
     PlaybackHarness h;
-    const auto phrase = h.processor.melody();
-    std::set<int> chordNotes;
-    for (int step = 0; step < phrase.length; ++step)
-    {
-        int count = 0;
-        const auto notes = phrase.chord (step, count);
-        chordNotes.insert (notes.begin(), notes.begin() + count);
-    }
+    const auto chordNotes = chordNotesOf (h.processor.melody());
 
     h.host.report (0.0, 145.0, true);
     auto notes = h.runBlocks (1000, 480);

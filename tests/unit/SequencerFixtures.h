@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,4 +97,17 @@ inline vn::Melody busiestPhrase()
     m.density = 100;
     m.generate (false);
     return m;
+}
+
+// Every note that the phrase's steps can sound.
+inline std::set<int> chordNotesOf (const vn::Melody& phrase)
+{
+    std::set<int> notes;
+    for (int step = 0; step < phrase.length; ++step)
+    {
+        int count = 0;
+        const auto chord = phrase.chord (step, count);
+        notes.insert (chord.begin(), chord.begin() + count);
+    }
+    return notes;
 }
