@@ -26,10 +26,11 @@ second_tempo=20
 work="$(mktemp -d)"
 export JACK_DEFAULT_SERVER="tavro-e2e-$$-${RANDOM}"
 export JACK_NO_START_SERVER=1
-export LV2_PATH="$(dirname "$bundle")"
+export LV2_PATH="$(cd "$(dirname "$bundle")" && pwd)" # hosts need it absolute
 
 pids=()
 transport_open=0
+trap '' PIPE # a write to a client that has gone must fail, not end this script before it cleans up
 
 # Stops one process by its id: politely, then for sure.
 stop_process() {
@@ -45,9 +46,11 @@ stop_process() {
 
 stop_everything() {
     if [ "$transport_open" -eq 1 ]; then
-        transport quit || true # jack_transport can hang when a signal interrupts its JACK calls
+        # jack_transport can hang when a signal interrupts its JACK calls: ask it to quit first.
+        transport quit || true
         exec 7>&-
         transport_open=0
+        wait_until 2 process_ended "${pids[3]}" || true
     fi
     local i
     for (( i=${#pids[@]}-1; i>=0; i-- )); do
@@ -66,20 +69,18 @@ fail() {
     exit 1
 }
 
-# wait_until <seconds> <command...>: polls the command every 50 ms.
+# wait_until <seconds> <command...>: polls the command every 50 ms until it succeeds.
 wait_until() {
-    local tries=$(( $1 * 20 ))
+    local deadline=$(( SECONDS + $1 ))
     shift
-    for (( ; tries > 0; tries-- )); do
-        if "$@" > /dev/null 2>&1; then
-            return 0
-        fi
+    until "$@" > /dev/null 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.05
     done
-    return 1
 }
 
 port_exists() { jack_lsp | grep -qx "$1"; }
+process_ended() { ! kill -0 "$1" 2> /dev/null; }
 # A message line reads: frame offset status note velocity (hex bytes). A note-on on the step
 # grid has its whole gate (0.49 s at 20 BPM) ahead of it, time enough for the stop to arrive.
 note_on_grid_sounds() {
