@@ -59,13 +59,6 @@ void TavroProcessor::releaseResources()
     sequencer.restart = true;
 }
 
-void TavroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
-    midi.clear();
-}
-
 double TavroProcessor::getTailLengthSeconds() const { return 0.05; }
 bool TavroProcessor::acceptsMidi() const { return false; }
 bool TavroProcessor::producesMidi() const { return true; }

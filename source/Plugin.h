@@ -7,7 +7,9 @@
 // state calls, the phrase files) runs on the message thread or another non-audio thread.
 #pragma once
 
+#include "HostPositionHold.h"
 #include "Melody.h"
+#include "PreviewVoices.h"
 #include "Sequencer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -78,8 +80,19 @@ public:
     };
 
 private:
+    struct HostTransport;
+    struct BlockTransport;
+
     // Copies `candidate` into the live phrase under the lock when it is valid.
     bool replacePhrase (const vn::Melody& candidate);
+
+    // The steps of one audio block, in the order processBlock takes them.
+    void takeChangedPhrase() noexcept;
+    juce::Optional<juce::AudioPlayHead::PositionInfo> hostPosition (int numSamples) noexcept;
+    BlockTransport decideTransport (const HostTransport& host) noexcept;
+    void publishStatus (const BlockTransport& transport) noexcept;
+    void playSpans (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const BlockTransport& transport);
+    void playSpanEvents (juce::MidiBuffer& midi, int offset, int numSamples, int tone, double outputLevel);
 
     mutable juce::SpinLock phraseLock;
     vn::Melody phrase;
@@ -99,6 +112,21 @@ private:
     std::array<double, 128> voiceGain {};
     std::array<double, 128> noteHz {};
     std::array<bool, 128> voiceGate {};
+
+    tavro::PreviewVoices voices { { voicePhase, voiceLevel, voiceGain, noteHz, voiceGate } };
+
+    // Preview sound of the current span, copied to every output channel.
+    static constexpr int maxSpanSamples = 512;
+    std::array<float, maxSpanSamples> spanOutput {};
+
+    // The parameters' raw values, looked up once so that the audio thread only loads atomics.
+    std::atomic<float>* followValue = state.getRawParameterValue ("follow");
+    std::atomic<float>* monitorValue = state.getRawParameterValue ("monitor");
+    std::atomic<float>* levelValue = state.getRawParameterValue ("level");
+    std::atomic<float>* toneValue = state.getRawParameterValue ("tone");
+
+    // LV2 only: the host's last reported position, carried across blocks it does not report.
+    tavro::HostPositionHold lv2HostPosition;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavroProcessor)
 };

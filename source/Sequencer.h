@@ -28,8 +28,26 @@ struct Sequencer
     bool restart = true;
     double expectedPosition = 0.0;
 
-    // Fills `events` with the span's note events; positions in quarter notes.
+    // Fills `events` with the span's note events, sorted by sample with note-offs first at
+    // equal samples; positions in quarter notes. Ends sounding notes when the transport stops,
+    // jumps or restarts, and then restarts the notes that are under way at the span start.
     void process (const vn::Melody& phrase, double startBeat, double beatsPerSample, int numSamples, bool playing) noexcept;
+
+private:
+    struct Span
+    {
+        double startBeat;
+        double beatsPerSample;
+        int numSamples;
+        bool fresh;
+    };
+
+    void append (int32_t sample, int32_t note, int32_t velocity) noexcept;
+    void endSoundingNotes() noexcept;
+    void addPhraseEvents (const vn::Melody& phrase, const Span& span) noexcept;
+    void addNote (const Span& span, int32_t note, int32_t velocity, int32_t on, int32_t off) noexcept;
+    void sortEvents() noexcept;
+    void dropSilentNoteOffs() noexcept;
 };
 
 } // namespace tavro

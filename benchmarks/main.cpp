@@ -1,0 +1,4 @@
+// The benchmarks' entry point; every benchmarks/*.cpp registers its cases with the library.
+#include <benchmark/benchmark.h>
+
+BENCHMARK_MAIN();

@@ -1,0 +1,127 @@
+// Speed of the audio thread's block processing at 48 kHz, as a multiple of real time:
+//   stopped and silent; the heaviest musical case (64 steps of "Diatonic sevenths", gate 95,
+//   240 BPM) in 512- and 32-sample blocks; and, on the same note events, the straightforward
+//   voice loop (all 128 notes, three std::sin calls per audible voice) as the yardstick.
+// The yardstick's benchmark also reports how many times faster the heaviest 512-sample case ran.
+#include "../tests/unit/PlaybackHarness.h"
+#include "../tests/unit/SequencerFixtures.h"
+#include "../tests/unit/StraightforwardVoices.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace
+{
+
+constexpr double sampleRate = 48000.0;
+constexpr int warmUpSamples = 240000; // five seconds: more than one pass of the phrase, tails overlapping
+
+// Real-time multiple of the most recent run of the heaviest 512-sample case.
+double heaviestRealTimeMultiple = 0.0;
+
+using Clock = std::chrono::steady_clock;
+
+double realTimeMultiple (int64_t samples, Clock::duration elapsed)
+{
+    return (double) samples / sampleRate / std::chrono::duration<double> (elapsed).count();
+}
+
+void reportRealTime (benchmark::State& state, int blockSize)
+{
+    state.counters["x_realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
+                                                       benchmark::Counter::kIsRate);
+}
+
+void prepareToPlayTheBusiestPhrase (PlaybackHarness& h, int blockSize)
+{
+    h.usePhrase (busiestPhrase());
+    h.setParameter ("follow", 0.0f);
+    h.processor.transportRequest.store (TavroProcessor::requestPlay);
+    h.midi.ensureSize (64 * 1024);
+    for (int done = 0; done < warmUpSamples; done += blockSize)
+        h.run (blockSize);
+    h.buffer.setSize (2, blockSize, false, false, true);
+}
+
+void stoppedAndSilent (benchmark::State& state)
+{
+    PlaybackHarness h (sampleRate);
+    h.host.report (0.0, 120.0, false);
+    h.midi.ensureSize (64 * 1024);
+    h.buffer.setSize (2, 512);
+    for (auto _ : state)
+        h.processor.processBlock (h.buffer, h.midi);
+    reportRealTime (state, 512);
+}
+
+void heaviest (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (0);
+    PlaybackHarness h (sampleRate);
+    prepareToPlayTheBusiestPhrase (h, blockSize);
+
+    const auto start = Clock::now();
+    for (auto _ : state)
+        h.processor.processBlock (h.buffer, h.midi);
+    if (blockSize == 512)
+        heaviestRealTimeMultiple = realTimeMultiple (state.iterations() * blockSize, Clock::now() - start);
+    reportRealTime (state, blockSize);
+}
+
+// The note events of the busiest phrase, one pass of it, sample by sample.
+struct EventTimeline
+{
+    std::vector<Played> events;
+    int64_t length;
+
+    EventTimeline()
+    {
+        const auto phrase = busiestPhrase();
+        const double beatsPerSample = phrase.tempo / (60.0 * sampleRate);
+        length = (int64_t) std::llround (phrase.length * 0.25 / beatsPerSample);
+        tavro::Sequencer sequencer;
+        events = playSpans (sequencer, phrase, 0.0, length, beatsPerSample);
+    }
+};
+
+void straightforwardVoiceLoop (benchmark::State& state)
+{
+    constexpr int blockSize = 512;
+    const EventTimeline timeline;
+    StraightforwardVoices voices;
+    std::vector<float> out ((size_t) blockSize);
+    size_t next = 0;
+    int64_t now = 0;
+
+    const auto play = [&]
+    {
+        for (auto& sample : out)
+        {
+            for (; next < timeline.events.size() && timeline.events[next].sample == now; ++next)
+                voices.apply (timeline.events[next].note, timeline.events[next].velocity);
+            sample = voices.render (sampleRate, 0, 0.18);
+            if (++now == timeline.length)
+                now = 0, next = 0;
+        }
+        benchmark::DoNotOptimize (out.data());
+    };
+
+    for (int done = 0; done < warmUpSamples; done += blockSize)
+        play();
+
+    const auto start = Clock::now();
+    for (auto _ : state)
+        play();
+    const double multiple = realTimeMultiple (state.iterations() * blockSize, Clock::now() - start);
+
+    reportRealTime (state, blockSize);
+    if (heaviestRealTimeMultiple > 0.0)
+        state.counters["heaviest_512_speedup"] = heaviestRealTimeMultiple / multiple;
+}
+
+} // namespace
+
+BENCHMARK (stoppedAndSilent)->Name ("playback/stopped_silent/512")->UseRealTime();
+BENCHMARK (heaviest)->Name ("playback/heaviest")->Arg (512)->Arg (32)->UseRealTime();
+BENCHMARK (straightforwardVoiceLoop)->Name ("playback/straightforward_voice_loop/512")->UseRealTime();

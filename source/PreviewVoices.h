@@ -1,0 +1,89 @@
+// The preview synthesiser: one voice per MIDI note, each a sine with up to two added
+// harmonics, a smoothed gate envelope and a velocity gain; the sum is soft-clipped.
+//
+// Audio thread only (and the processor's prepare/release calls, which the host never runs
+// at the same time as a block). It works on the processor's own voice arrays, which it
+// references and treats as the truth at every call, and keeps beside them only what makes
+// rendering cheap: the list of voices that can still be heard and a sine/cosine rotator per
+// voice, so that a sample costs a few multiplications per audible voice and no sine at all.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace tavro
+{
+
+inline constexpr int noteCount = 128;
+
+using NoteValues = std::array<double, noteCount>;
+
+// The voice bank's state, one slot per MIDI note.
+struct VoiceArrays
+{
+    NoteValues& phase; // oscillator phase in cycles, [0, 1)
+    NoteValues& level; // envelope level, 0 to 1
+    NoteValues& gain;  // velocity of the last note-on / 127
+    const NoteValues& hz;
+    std::array<bool, noteCount>& gate; // key held
+};
+
+// Harmonic weights of the "tone" choices; an index past the table plays the first tone.
+struct Tone
+{
+    double second;
+    double third;
+
+    static Tone fromIndex (int index) noexcept;
+};
+
+class PreviewVoices
+{
+public:
+    explicit PreviewVoices (VoiceArrays arrays) noexcept;
+
+    // A note-on (velocity > 0) restarts the note from silence; a note-off releases it.
+    void apply (int note, int velocity) noexcept;
+
+    // Writes `numSamples` output values tanh (0.25 × sum of voices) × outputLevel.
+    void render (float* output, int numSamples, double sampleRate, int toneIndex, double outputLevel) noexcept;
+
+    static constexpr double silence = 1e-5;
+
+private:
+    // Two voices side by side, so that the compiler computes both with one instruction.
+    using Pair = double __attribute__ ((vector_size (2 * sizeof (double))));
+    static constexpr int pairCount = noteCount / 2;
+
+    // The audible voices' state gathered side by side for one run of samples.
+    struct Lanes
+    {
+        std::array<Pair, pairCount> level, target, rate, gain, sinX, cosX, sinStep, cosStep;
+        int pairs = 0;
+    };
+
+    void gather (double sampleRate) noexcept;
+    void renderLanes (float* output, int numSamples, const Tone& tone, double outputLevel) noexcept;
+    void scatter (int numSamples) noexcept;
+    void startRotator (std::size_t note, double sampleRate) noexcept;
+
+    VoiceArrays voices;
+
+    // Voices that may still sound, in no particular order.
+    std::array<int32_t, noteCount> audible {};
+    int audibleCount = 0;
+    std::array<bool, noteCount> isAudible {};
+
+    // Per note: sin and cos of the phase angle, advanced by one rotation per sample and taken
+    // afresh from the phase now and then so that rounding cannot build up; the rotation
+    // itself, made at the first run after a note-on (the sample rate cannot change while a
+    // voice sounds: only prepareToPlay changes it, and that silences every voice).
+    NoteValues sinPhase {}, cosPhase {}, sinStep {}, cosStep {}, phaseStep {};
+    std::array<int32_t, noteCount> samplesSinceSync {};
+    std::array<bool, noteCount> needsStep {};
+
+    Lanes lanes;
+};
+
+} // namespace tavro

@@ -1,0 +1,133 @@
+// Counts every heap allocation made by the thread that is inside processBlock, through a
+// replaced global operator new, while the processor plays, stops, jumps, changes phrase and
+// takes transport requests.
+#include "../unit/PlaybackHarness.h"
+#include "../unit/SequencerFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <new>
+
+namespace
+{
+
+std::atomic<long> allocationsWhileWatched { 0 };
+thread_local bool watched = false;
+
+void* allocate (std::size_t size, std::size_t alignment = 0)
+{
+    if (watched)
+        ++allocationsWhileWatched;
+
+    const auto bytes = size == 0 ? 1 : size;
+    void* p = alignment > alignof (std::max_align_t)
+                  ? std::aligned_alloc (alignment, (bytes + alignment - 1) / alignment * alignment)
+                  : std::malloc (bytes);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return p;
+}
+
+} // namespace
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, std::align_val_t a) { return allocate (size, (std::size_t) a); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return allocate (size, (std::size_t) a); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+
+namespace
+{
+
+// Runs one block with the allocation counter watching this thread.
+long allocationsOfBlock (PlaybackHarness& h, int numSamples)
+{
+    h.buffer.setSize (2, numSamples, false, false, true);
+    const long before = allocationsWhileWatched.load();
+    watched = true;
+    h.processor.processBlock (h.buffer, h.midi);
+    watched = false;
+    return allocationsWhileWatched.load() - before;
+}
+
+struct Step
+{
+    const char* what;
+    int numSamples;
+    std::function<void (PlaybackHarness&)> before;
+};
+
+} // namespace
+
+TEST (PlaybackAllocations, AudioThreadAllocatesNothing)
+{
+    const auto busy = busiestPhrase();
+    auto other = busy;
+    other.seed = 77;
+    other.generate (false);
+
+    const auto hostAt = [] (double ppq, bool playing) { return [=] (PlaybackHarness& h) { h.host.report (ppq, 150.0, playing); }; };
+    const auto request = [] (int32_t r) { return [=] (PlaybackHarness& h) { h.processor.transportRequest.store (r); }; };
+    const auto phrase = [] (vn::Melody m) { return [=] (PlaybackHarness& h) { h.usePhrase (m); }; };
+    const auto parameter = [] (const char* id, float v) { return [=] (PlaybackHarness& h) { h.setParameter (id, v); }; };
+    const auto nothing = [] (PlaybackHarness&) {};
+
+    const Step steps[] = {
+        { "first block, host stopped", 512, hostAt (0.0, false) },
+        { "host starts", 512, hostAt (0.0, true) },
+        { "host plays on in long blocks", 1500, nothing },
+        { "host jumps", 512, hostAt (37.25, true) },
+        { "phrase changes", 480, phrase (other) },
+        { "pre-roll", 700, hostAt (-3.3, true) },
+        { "local stop", 512, request (2) },
+        { "local play", 2048, request (1) },
+        { "follow off", 512, parameter ("follow", 0.0f) },
+        { "monitor off", 333, parameter ("monitor", 0.0f) },
+        { "bright tone, loud", 512, [] (PlaybackHarness& h) { h.setParameter ("monitor", 1.0f); h.setParameter ("tone", 1.0f); h.setParameter ("level", 0.5f); } },
+        { "host back", 512, [&] (PlaybackHarness& h) { h.setParameter ("follow", 1.0f); h.processor.transportRequest.store (3); h.usePhrase (busy); } },
+        { "host gone", 64, [] (PlaybackHarness& h) { h.host.reportNothing(); } },
+        { "host at 500 BPM", 512, [] (PlaybackHarness& h) { h.host.report (4.0, 500.0, true); } },
+        { "host stops", 512, hostAt (9.0, false) },
+        { "single sample", 1, nothing },
+    };
+
+    for (const auto format : { juce::AudioProcessor::wrapperType_Undefined, juce::AudioProcessor::wrapperType_LV2 })
+    {
+        PlaybackHarness h (48000.0, format);
+        h.usePhrase (busy);
+        h.buffer.setSize (2, 4096);
+        h.midi.ensureSize (64 * 1024); // the host owns the MIDI buffer and its room
+
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE (::testing::Message() << step.what << (format == juce::AudioProcessor::wrapperType_LV2 ? " (LV2)" : ""));
+            step.before (h);
+            for (int block = 0; block < 40; ++block)
+            {
+                ASSERT_EQ (allocationsOfBlock (h, step.numSamples), 0) << "block " << block;
+                h.advanceHost (step.numSamples);
+            }
+        }
+    }
+}
+
+TEST (PlaybackAllocations, TheCounterSeesAllocations)
+{
+    watched = true;
+    auto* p = new int (3);
+    watched = false;
+    delete p;
+    EXPECT_GT (allocationsWhileWatched.load(), 0);
+}

@@ -1,0 +1,162 @@
+// A JACK client that records the MIDI arriving at its input port together with the transport
+// position of every message, so that the end-to-end check can compare note times with the
+// host's own timeline (the transport frame), which is what the plug-in follows.
+//
+// Usage: tavro_jack_midi_capture <client name> <output file>
+// Runs until SIGINT or SIGTERM, writing (within a few milliseconds, line by line) one line per
+// transport change and per message:
+//   rolling <frame> <bpm>      the transport started rolling (or changed tempo while rolling)
+//   stopped <frame>            the transport stopped
+//   <frame> <offset> <hex bytes...>   a message at transport frame <frame> + <offset>
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include <pthread.h>
+#include <unistd.h>
+
+namespace
+{
+
+struct Entry
+{
+    bool isMessage;
+    bool rolling;
+    jack_nframes_t frame;
+    jack_nframes_t offset;
+    double bpm;
+    std::size_t size;
+    unsigned char bytes[4];
+};
+
+constexpr std::size_t capacity = 200000;
+
+// Filled by the process callback only; read after the client is deactivated.
+std::vector<Entry> entries;
+std::atomic<std::size_t> entryCount { 0 };
+jack_port_t* input = nullptr;
+jack_client_t* client = nullptr;
+bool wasRolling = false;
+double lastBpm = 0.0;
+
+void record (const Entry& e)
+{
+    const auto index = entryCount.load (std::memory_order_relaxed);
+    if (index < capacity)
+    {
+        entries[index] = e;
+        entryCount.store (index + 1, std::memory_order_release);
+    }
+}
+
+int process (jack_nframes_t numFrames, void*)
+{
+    jack_position_t position;
+    const bool rolling = jack_transport_query (client, &position) == JackTransportRolling;
+    const double bpm = (position.valid & JackPositionBBT) != 0 ? position.beats_per_minute : 0.0;
+
+    if (rolling != wasRolling || (rolling && bpm != lastBpm))
+        record ({ false, rolling, position.frame, 0, bpm, 0, {} });
+    wasRolling = rolling;
+    lastBpm = bpm;
+
+    void* buffer = jack_port_get_buffer (input, numFrames);
+    const auto count = jack_midi_get_event_count (buffer);
+    for (jack_nframes_t i = 0; i < count; ++i)
+    {
+        jack_midi_event_t event;
+        if (jack_midi_event_get (&event, buffer, i) != 0)
+            continue;
+        Entry e { true, rolling, position.frame, event.time, bpm, event.size, {} };
+        for (std::size_t b = 0; b < event.size && b < sizeof (e.bytes); ++b)
+            e.bytes[b] = event.buffer[b];
+        record (e);
+    }
+    return 0;
+}
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void requestStop (int) { stopRequested = 1; }
+
+void writeEntry (std::FILE* out, const Entry& e)
+{
+    if (! e.isMessage)
+    {
+        if (e.rolling)
+            std::fprintf (out, "rolling %u %.6f\n", e.frame, e.bpm);
+        else
+            std::fprintf (out, "stopped %u\n", e.frame);
+        return;
+    }
+
+    std::fprintf (out, "%u %u", e.frame, e.offset);
+    for (std::size_t b = 0; b < e.size; ++b)
+        std::fprintf (out, " %02x", b < sizeof (e.bytes) ? e.bytes[b] : 0xff);
+    std::fprintf (out, "\n");
+}
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf (stderr, "usage: %s <client name> <output file>\n", argv[0]);
+        return 2;
+    }
+
+    entries.resize (capacity);
+    std::FILE* out = std::fopen (argv[2], "w");
+    if (out == nullptr)
+        return 1;
+
+    // JACK's threads inherit this mask, so the signals reach the main thread only.
+    sigset_t stopSignals;
+    sigemptyset (&stopSignals);
+    sigaddset (&stopSignals, SIGINT);
+    sigaddset (&stopSignals, SIGTERM);
+    pthread_sigmask (SIG_BLOCK, &stopSignals, nullptr);
+
+    client = jack_client_open (argv[1], JackNoStartServer, nullptr);
+    if (client == nullptr)
+    {
+        std::fprintf (stderr, "no JACK server\n");
+        return 1;
+    }
+
+    input = jack_port_register (client, "input", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    if (input == nullptr || jack_set_process_callback (client, process, nullptr) != 0 || jack_activate (client) != 0)
+    {
+        std::fprintf (stderr, "could not start the capture client\n");
+        return 1;
+    }
+
+    std::signal (SIGINT, requestStop);
+    std::signal (SIGTERM, requestStop);
+    pthread_sigmask (SIG_UNBLOCK, &stopSignals, nullptr);
+
+    std::size_t written = 0;
+    const auto writeNewEntries = [&]
+    {
+        for (const auto count = entryCount.load (std::memory_order_acquire); written < count; ++written)
+            writeEntry (out, entries[written]);
+        std::fflush (out);
+    };
+
+    while (stopRequested == 0)
+    {
+        writeNewEntries();
+        usleep (5000);
+    }
+
+    jack_deactivate (client);
+    jack_client_close (client);
+    writeNewEntries();
+    return std::fclose (out) == 0 ? 0 : 1;
+}

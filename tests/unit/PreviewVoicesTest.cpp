@@ -1,0 +1,214 @@
+#include "PreviewVoices.h"
+#include "SequencerFixtures.h"
+#include "StraightforwardVoices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+
+constexpr double sampleRate = 48000.0;
+constexpr int pureSine = 2;
+
+// The voice bank on arrays of its own, tuned like the processor's.
+struct VoiceBank
+{
+    tavro::NoteValues phase {}, level {}, gain {}, hz {};
+    std::array<bool, 128> gate {};
+    tavro::PreviewVoices voices { { phase, level, gain, hz, gate } };
+
+    VoiceBank() { hz = StraightforwardVoices().hz; }
+
+    float renderOne (int tone = pureSine, double outputLevel = 0.18, double rate = sampleRate)
+    {
+        float out = 0.0f;
+        voices.render (&out, 1, rate, tone, outputLevel);
+        return out;
+    }
+
+    float renderMany (int count, int tone = pureSine, double outputLevel = 0.18)
+    {
+        float last = 0.0f;
+        for (int i = 0; i < count; ++i)
+            last = renderOne (tone, outputLevel);
+        return last;
+    }
+
+    float peakOver (int count, double outputLevel = 0.18)
+    {
+        float peak = 0.0f;
+        for (int i = 0; i < count; ++i)
+            peak = std::max (peak, std::abs (renderOne (pureSine, outputLevel)));
+        return peak;
+    }
+};
+
+struct Comparison
+{
+    double largestDifference = 0.0;
+    int audibleSamples = 0;
+};
+
+// Feeds the sequencer's events for `numSamples` samples to both banks, the optimised one in
+// runs between events as the block loop does, and compares every output sample.
+Comparison compareWithStraightforward (const vn::Melody& phrase, double rate, int tone, int64_t numSamples)
+{
+    VoiceBank bank;
+    StraightforwardVoices reference;
+    for (int n = 0; n < 128; ++n)
+        bank.hz[(size_t) n] = reference.hz[(size_t) n];
+
+    tavro::Sequencer sequencer;
+    const double beatsPerSample = phrase.tempo / (60.0 * rate);
+    std::array<float, 512> fast {}, plain {};
+    Comparison result;
+
+    for (int64_t offset = 0; offset < numSamples; offset += 512)
+    {
+        sequencer.process (phrase, (double) offset * beatsPerSample, beatsPerSample, 512, true);
+        int rendered = 0;
+        const auto renderUpTo = [&] (int end)
+        {
+            bank.voices.render (fast.data() + rendered, end - rendered, rate, tone, 0.5);
+            for (; rendered < end; ++rendered)
+                plain[(size_t) rendered] = reference.render (rate, tone, 0.5);
+        };
+
+        for (int i = 0; i < sequencer.eventCount; ++i)
+        {
+            const auto& e = sequencer.events[(size_t) i];
+            renderUpTo (e.sample);
+            bank.voices.apply (e.note, e.velocity);
+            reference.apply (e.note, e.velocity);
+        }
+        renderUpTo (512);
+
+        for (size_t i = 0; i < fast.size(); ++i)
+        {
+            result.largestDifference = std::max (result.largestDifference, (double) std::abs (fast[i] - plain[i]));
+            result.audibleSamples += plain[i] != 0.0f ? 1 : 0;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+TEST (PreviewVoices, StayWithinAMillionthOfTheStraightforwardComputation)
+{
+    struct Case { int tone; double rate; int tempo; };
+    const Case cases[] = {
+        { 0, 48000.0, 240 }, { 1, 48000.0, 240 }, { 2, 48000.0, 240 },
+        { 0, 44100.0, 173 }, { 1, 96000.0, 97 }, { 0, 8000.0, 240 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << "tone " << c.tone << " at " << c.rate << " Hz, " << c.tempo << " BPM");
+        auto phrase = busiestPhrase();
+        phrase.tempo = c.tempo;
+        const auto comparison = compareWithStraightforward (phrase, c.rate, c.tone, (int64_t) (3 * c.rate));
+        EXPECT_LE (comparison.largestDifference, 1e-6);
+        EXPECT_GT (comparison.audibleSamples, (int) (2 * c.rate));
+    }
+}
+
+TEST (PreviewVoices, LongHighNoteStaysWithinAMillionth)
+{
+    VoiceBank bank;
+    StraightforwardVoices reference;
+    bank.voices.apply (120, 127);
+    reference.apply (120, 127);
+
+    double largest = 0.0;
+    for (int i = 0; i < 400000; ++i)
+        largest = std::max (largest, (double) std::abs (bank.renderOne (0, 0.5) - reference.render (sampleRate, 0, 0.5)));
+    EXPECT_LE (largest, 1e-6);
+}
+
+TEST (PreviewVoices, FullyRisenSineNotePeaksAtItsSoftClippedVelocity)
+{
+    // tanh (0.25 × velocity / 127) × 0.18
+    struct Case { int velocity; double peak; };
+    const Case cases[] = { { 88, 0.030874 }, { 118, 0.041077 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.velocity);
+        VoiceBank bank;
+        bank.voices.apply (69, c.velocity);
+        bank.renderMany (8000);
+        EXPECT_NEAR (bank.peakOver (4800), c.peak, 2e-5);
+    }
+}
+
+TEST (PreviewVoices, AccentIsLouderByTheVelocityRatioBeforeTheSoftClip)
+{
+    VoiceBank plain, accented;
+    plain.voices.apply (60, 88);
+    accented.voices.apply (60, 118);
+    for (int i = 0; i < 600; ++i)
+    {
+        const double a = std::atanh (plain.renderOne (pureSine, 0.5) / 0.5);
+        const double b = std::atanh (accented.renderOne (pureSine, 0.5) / 0.5);
+        if (std::abs (a) > 1e-4)
+        {
+            EXPECT_NEAR (b / a, 118.0 / 88.0, 1e-4) << "sample " << i;
+        }
+    }
+}
+
+TEST (PreviewVoices, EnvelopeRisesAndFadesAtItsFixedRates)
+{
+    VoiceBank bank;
+    bank.voices.apply (60, 100);
+    const auto level = [&bank] { return bank.level[60]; };
+
+    bank.renderMany (230);
+    EXPECT_LT (level(), 0.5);
+    bank.renderMany (1);
+    EXPECT_GE (level(), 0.5) << "half way after 231 samples";
+    bank.renderMany (997 - 231);
+    EXPECT_LT (level(), 0.95);
+    bank.renderMany (1);
+    EXPECT_GE (level(), 0.95) << "0.95 after 998 samples";
+    bank.renderMany (20000);
+    const double risen = level();
+    EXPECT_GT (risen, 1.0 - 1e-12);
+    bank.renderMany (5000);
+    EXPECT_GE (level(), risen) << "no decay while held";
+    EXPECT_LE (level(), 1.0);
+
+    bank.voices.apply (60, 0);
+    EXPECT_NE (bank.renderMany (7660), 0.0f);
+    EXPECT_EQ (bank.renderMany (20), 0.0f) << "silent about 7700 samples after the note-off";
+    EXPECT_EQ (bank.peakOver (1000), 0.0f);
+}
+
+TEST (PreviewVoices, RepeatedNoteRestartsFromSilence)
+{
+    VoiceBank bank;
+    bank.voices.apply (64, 118);
+    bank.renderMany (5000);
+    bank.voices.apply (64, 0);
+    bank.voices.apply (64, 88);
+    const float first = bank.renderOne();
+    EXPECT_DOUBLE_EQ (bank.level[64], 0.003);
+    EXPECT_LT (std::abs (first), 0.0001f);
+}
+
+TEST (PreviewVoices, OutputNeverExceedsTheLevel)
+{
+    VoiceBank bank;
+    for (int note = 40; note < 100; note += 3)
+        bank.voices.apply (note, 127);
+
+    float peak = 0.0f;
+    for (int i = 0; i < 20000; ++i)
+        peak = std::max (peak, std::abs (bank.renderOne (1, 0.5)));
+    EXPECT_LE (peak, 0.5f);
+    EXPECT_GT (peak, 0.45f) << "the sum is driven deep into the soft clip";
+}
