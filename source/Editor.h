@@ -131,6 +131,7 @@ private:
     void showTempoLine();
 
     void paintBackground (juce::Graphics&) const;
+    void paintHeader (juce::Graphics&) const;
     void paintPanels (juce::Graphics&) const;
     void paintRows (juce::Graphics&) const;
     void paintSteps (juce::Graphics&) const;

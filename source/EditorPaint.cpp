@@ -6,6 +6,7 @@
 #include "Editor.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -21,6 +22,34 @@ const juce::Colour playHead { 0xffecf8ff };
 const juce::Colour markColour = juce::Colours::white;
 
 constexpr float gradientEnd = 420.0f;
+constexpr float panelCorner = 10.0f;
+
+struct Panel
+{
+    int top;
+    int height;
+    const char* heading;
+
+    juce::Rectangle<float> area() const { return { 24.0f, (float) top, 1152.0f, (float) height }; }
+
+    // The part of the panel that its fill covers completely, clear of the rounded corners.
+    juce::Rectangle<float> solidInside() const { return area().reduced (1.0f, panelCorner); }
+};
+
+juce::Rectangle<int> wholePixelsWithin (juce::Rectangle<float> area)
+{
+    const auto left = (int) std::ceil (area.getX());
+    const auto top = (int) std::ceil (area.getY());
+    return juce::Rectangle<int>::leftTopRightBottom (left, top, std::max (left, (int) std::floor (area.getRight())),
+                                                      std::max (top, (int) std::floor (area.getBottom())));
+}
+
+constexpr std::array<Panel, 4> panels {{
+    { 80, 104, nullptr },
+    { 196, 172, "01  Compose a melody" },
+    { 384, 104, "02  Shape the groove" },
+    { 496, 354, "03  Edit notes" },
+}};
 constexpr int stepsPerBar = 16;
 constexpr int stepsPerBeat = 4;
 
@@ -59,10 +88,10 @@ juce::Colour columnLineColour (int j)
 
 void TavroEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (palette::bg);
+    paintBackground (g);
     g.addTransform (viewTransform);
 
-    paintBackground (g);
+    paintHeader (g);
     paintPanels (g);
     paintRows (g);
     paintSteps (g);
@@ -72,10 +101,42 @@ void TavroEditor::paint (juce::Graphics& g)
 
 void TavroEditor::paintBackground (juce::Graphics& g) const
 {
-    // Below the gradient's end the canvas is plain bg, which the window fill already laid down.
-    g.setGradientFill (juce::ColourGradient (gradientTop, 0.0f, 0.0f, palette::bg, 0.0f, gradientEnd, false));
-    g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, (float) designWidth, gradientEnd));
+    // Filling the whole window at 150 % is most of the cost of a repaint, so the background leaves
+    // out the panel insides, which the panels cover anyway. The window is bg, margins included,
+    // apart from the vertical gradient at the top of the canvas. Each window row of the gradient
+    // has one colour, so rows of equal colour are filled as whole-pixel rectangles: a fraction of
+    // the cost of a per-pixel gradient.
+    const juce::Graphics::ScopedSaveState outsidePanels (g);
+    for (const auto& panel : panels)
+        g.excludeClipRegion (wholePixelsWithin (panel.solidInside().transformedBy (viewTransform)));
 
+    const auto area = juce::Rectangle<float> (0.0f, 0.0f, (float) designWidth, gradientEnd).transformedBy (viewTransform);
+    const auto pixels = area.getSmallestIntegerContainer();
+
+    {
+        const juce::Graphics::ScopedSaveState outsideGradient (g);
+        g.excludeClipRegion (pixels);
+        g.fillAll (palette::bg);
+    }
+
+    const juce::ColourGradient gradient (gradientTop, 0.0f, area.getY(), palette::bg, 0.0f, area.getBottom(), false);
+    const auto colourOfRow = [&] (int y)
+    { return gradient.getColourAtPosition (((double) y + 0.5 - area.getY()) / area.getHeight()); };
+
+    for (int y = pixels.getY(); y < pixels.getBottom();)
+    {
+        const auto colour = colourOfRow (y);
+        int end = y + 1;
+        while (end < pixels.getBottom() && colourOfRow (end) == colour)
+            ++end;
+        g.setColour (colour);
+        g.fillRect (pixels.getX(), y, pixels.getWidth(), end - y);
+        y = end;
+    }
+}
+
+void TavroEditor::paintHeader (juce::Graphics& g) const
+{
     using J = juce::Justification;
     drawBoldText (g, "TAVRO", palette::accent, 36.0f, { 24, 18, 184, 44 }, J::centredLeft);
     drawBoldText (g, "VARNEL", palette::ink, 15.0f, { 212, 22, 270, 22 }, J::centredLeft);
@@ -85,26 +146,13 @@ void TavroEditor::paintBackground (juce::Graphics& g) const
 
 void TavroEditor::paintPanels (juce::Graphics& g) const
 {
-    struct Panel
-    {
-        int top;
-        int height;
-        const char* heading;
-    };
-    static constexpr std::array<Panel, 4> panels {{
-        { 80, 104, nullptr },
-        { 196, 172, "01  Compose a melody" },
-        { 384, 104, "02  Shape the groove" },
-        { 496, 354, "03  Edit notes" },
-    }};
-
     for (const auto& panel : panels)
     {
-        const juce::Rectangle<float> area (24.0f, (float) panel.top, 1152.0f, (float) panel.height);
+        const auto area = panel.area();
         g.setColour (palette::panel);
-        g.fillRoundedRectangle (area, 10.0f);
+        g.fillRoundedRectangle (area, panelCorner);
         g.setColour (panelOutline);
-        g.drawRoundedRectangle (area, 10.0f, 1.0f);
+        g.drawRoundedRectangle (area, panelCorner, 1.0f);
         if (panel.heading != nullptr)
             drawBoldText (g, panel.heading, palette::ink, 17.0f, { 40, panel.top + 10, 460, 26 },
                           juce::Justification::centredLeft);
