@@ -36,14 +36,6 @@ struct Panel
     juce::Rectangle<float> solidInside() const { return area().reduced (1.0f, panelCorner); }
 };
 
-juce::Rectangle<int> wholePixelsWithin (juce::Rectangle<float> area)
-{
-    const auto left = (int) std::ceil (area.getX());
-    const auto top = (int) std::ceil (area.getY());
-    return juce::Rectangle<int>::leftTopRightBottom (left, top, std::max (left, (int) std::floor (area.getRight())),
-                                                      std::max (top, (int) std::floor (area.getBottom())));
-}
-
 constexpr std::array<Panel, 4> panels {{
     { 80, 104, nullptr },
     { 196, 172, "01  Compose a melody" },
@@ -52,6 +44,14 @@ constexpr std::array<Panel, 4> panels {{
 }};
 constexpr int stepsPerBar = 16;
 constexpr int stepsPerBeat = 4;
+
+juce::Rectangle<int> wholePixelsWithin (juce::Rectangle<float> area)
+{
+    const auto left = (int) std::ceil (area.getX());
+    const auto top = (int) std::ceil (area.getY());
+    return juce::Rectangle<int>::leftTopRightBottom (left, top, std::max (left, (int) std::floor (area.getRight())),
+                                                      std::max (top, (int) std::floor (area.getBottom())));
+}
 
 void drawBoldText (juce::Graphics& g, const juce::String& text, juce::Colour colour, float height,
                    juce::Rectangle<int> box, juce::Justification justification)
