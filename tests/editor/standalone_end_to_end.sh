@@ -103,9 +103,17 @@ start_app() {
     "$app" > "$work/app.log" 2>&1 &
     APP_PID=$!
     locate_window
-    # Settled once two captures in a row agree.
-    capture_roll "$work/settle-a.png"
-    wait_for equals capture_roll "$work/settle-a.png" "$work/settle-b.png" || fail "the window never settled"
+    # Settled once the roll is drawn (notes, grid and rows give it many colours) and two captures
+    # in a row agree.
+    for _ in $(seq 1 50); do
+        capture_roll "$work/settle-a.png"
+        sleep 0.1
+        capture_roll "$work/settle-b.png"
+        if [ "$(identify -format %k "$work/settle-a.png")" -ge 8 ] && same_image "$work/settle-a.png" "$work/settle-b.png"; then
+            return 0
+        fi
+    done
+    fail "the piano roll was never drawn"
 }
 
 close_with_close_button() {
