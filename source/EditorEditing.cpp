@@ -101,9 +101,11 @@ void TavroEditor::settingsChanged()
     for (size_t i = 0; i < settingSliders.size(); ++i)
         candidate.*sliders[i].field = (int32_t) settingSliders[i].getValue();
 
+    // A list without a selection cannot come from the user; it must not reach the span arithmetic.
+    const bool spanKnown = candidate.scale >= 0 && candidate.scale < (int) vn::melodyScales.size()
+                        && candidate.range >= 1 && candidate.range <= (int) vn::rangeNames.size();
     const auto seed = seedEditor.getText().getLargeIntValue();
-    const bool knownScale = candidate.scale >= 0 && candidate.scale < (int) vn::melodyScales.size();
-    if (seed < 1 || seed > largestSeed || ! knownScale)
+    if (seed < 1 || seed > largestSeed || ! spanKnown)
     {
         sync();
         return;

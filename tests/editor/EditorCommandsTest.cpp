@@ -438,3 +438,18 @@ TEST_F (EditorEditing, SpaceAndThePlayButtonRequestPlayOrStop)
     EXPECT_EQ (processor.transportRequest.load(), TavroProcessor::requestStop);
     EXPECT_EQ (editor->workingMelody, processor.melody());
 }
+
+TEST_F (EditorEditing, AListWithoutSelectionChangesNothing)
+{
+    const auto before = editor->workingMelody;
+    for (const auto* name : { "SCALE", "PITCH RANGE" })
+    {
+        SCOPED_TRACE (name);
+        auto& box = named<juce::ComboBox> (name);
+        const auto shown = box.getText();
+        box.setSelectedId (0, juce::sendNotificationSync);
+        EXPECT_EQ (box.getText(), shown);
+        EXPECT_EQ (editor->workingMelody, before);
+        EXPECT_TRUE (editor->undoHistory.empty());
+    }
+}
