@@ -1,0 +1,212 @@
+#include "MelodyTree.h"
+
+#include <array>
+
+namespace vn
+{
+
+namespace
+{
+
+struct HeaderField
+{
+    const char* name;
+    int32_t Melody::*member;
+};
+
+// In the order the properties are written, after "version" and "seed".
+constexpr std::array<HeaderField, 14> headerFields {{
+    { "key", &Melody::key },
+    { "octave", &Melody::octave },
+    { "scale", &Melody::scale },
+    { "harmony", &Melody::harmony },
+    { "progression", &Melody::progression },
+    { "length", &Melody::length },
+    { "style", &Melody::style },
+    { "range", &Melody::range },
+    { "density", &Melody::density },
+    { "accents", &Melody::accents },
+    { "slides", &Melody::slides },
+    { "gate", &Melody::gate },
+    { "swing", &Melody::swing },
+    { "tempo", &Melody::tempo },
+}};
+
+struct StepFlag
+{
+    const char* name;
+    bool Step::*member;
+};
+
+constexpr std::array<StepFlag, 4> stepFlags {{
+    { "rest", &Step::rest },
+    { "accent", &Step::accent },
+    { "slide", &Step::slide },
+    { "locked", &Step::locked },
+}};
+
+constexpr int treeProperties = 2 + (int) headerFields.size();
+constexpr int stepProperties = 1 + (int) stepFlags.size();
+constexpr int64_t maxSeed = 4294967295;
+
+// A persisted phrase needs 67 opening brackets and a state 74; this leaves room for comments
+// while keeping the parser's recursion shallow on any thread's stack.
+constexpr int maxMarkup = 1024;
+
+// The format version is read the framework's lenient way (spaces, an optional minus, the
+// leading digits, so "1.5" reads as 1), but counted in unsigned arithmetic: the framework's
+// own conversion overflows a signed integer on texts such as "-2147483648".
+bool isVersionOne (const juce::var& version)
+{
+    const auto text = version.toString();
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+
+    uint32_t value = 0;
+    for (auto c = *p; c >= '0' && c <= '9'; c = *++p)
+        value = value * 10u + (uint32_t) (c - '0');
+
+    return (negative ? 0u - value : value) == 1u;
+}
+
+std::optional<bool> readFlag (const juce::var& value)
+{
+    const auto text = value.toString();
+    if (text == "0" || text == "1")
+        return text == "1";
+    return {};
+}
+
+bool readStep (const juce::ValueTree& tree, Step& out)
+{
+    if (! tree.hasType ("STEP") || tree.getNumChildren() != 0 || tree.getNumProperties() != stepProperties)
+        return false;
+
+    const auto degree = canonicalInteger (tree["degree"].toString(), INT32_MIN, INT32_MAX);
+    if (! degree)
+        return false;
+    out.degree = (int32_t) *degree;
+
+    for (const auto& flag : stepFlags)
+    {
+        const auto value = readFlag (tree[flag.name]);
+        if (! value)
+            return false;
+        out.*flag.member = *value;
+    }
+    return true;
+}
+
+bool readHeader (const juce::ValueTree& tree, Melody& out)
+{
+    for (const auto& field : headerFields)
+    {
+        const auto value = canonicalInteger (tree[field.name].toString(), INT32_MIN, INT32_MAX);
+        if (! value)
+            return false;
+        out.*field.member = (int32_t) *value;
+    }
+
+    const auto seed = canonicalInteger (tree["seed"].toString(), 1, maxSeed);
+    if (! seed)
+        return false;
+    out.seed = (uint32_t) *seed;
+    return true;
+}
+
+bool isWithinMarkupLimit (const juce::String& text)
+{
+    int brackets = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p == '<' && ++brackets > maxMarkup)
+            return false;
+    return true;
+}
+
+} // namespace
+
+juce::ValueTree melodyTree (const Melody& melody)
+{
+    juce::ValueTree tree ("MELODY");
+    tree.setProperty ("version", 1, nullptr);
+    tree.setProperty ("seed", (juce::int64) melody.seed, nullptr);
+    for (const auto& field : headerFields)
+        tree.setProperty (field.name, melody.*field.member, nullptr);
+
+    for (const auto& step : melody.steps)
+    {
+        juce::ValueTree child ("STEP");
+        child.setProperty ("degree", step.degree, nullptr);
+        for (const auto& flag : stepFlags)
+            child.setProperty (flag.name, step.*flag.member, nullptr);
+        tree.appendChild (child, nullptr);
+    }
+    return tree;
+}
+
+bool readMelody (const juce::ValueTree& tree, Melody& out)
+{
+    if (! tree.hasType ("MELODY") || tree.getNumChildren() != maxSteps || tree.getNumProperties() != treeProperties)
+        return false;
+
+    if (! isVersionOne (tree.getProperty ("version", 0)))
+        return false;
+
+    Melody scratch;
+    if (! readHeader (tree, scratch))
+        return false;
+
+    for (int k = 0; k < maxSteps; ++k)
+        if (! readStep (tree.getChild (k), scratch.steps[(size_t) k]))
+            return false;
+
+    if (! scratch.valid())
+        return false;
+
+    out = scratch;
+    return true;
+}
+
+std::optional<int64_t> canonicalInteger (const juce::String& text, int64_t low, int64_t high)
+{
+    auto p = text.getCharPointer();
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+
+    int64_t magnitude = 0;
+    if (*p == '0')
+    {
+        if (negative || ! (++p).isEmpty())
+            return {};
+    }
+    else
+    {
+        int digits = 0;
+        for (; ! p.isEmpty(); ++p)
+        {
+            const auto c = *p;
+            if (c < '0' || c > '9' || ++digits > 10)
+                return {};
+            magnitude = magnitude * 10 + (c - '0');
+        }
+        if (digits == 0)
+            return {};
+    }
+
+    const auto value = negative ? -magnitude : magnitude;
+    if (value < low || value > high)
+        return {};
+    return value;
+}
+
+std::unique_ptr<juce::XmlElement> parsePersistedXml (const juce::String& text)
+{
+    if (text.contains ("<!DOCTYPE") || ! isWithinMarkupLimit (text))
+        return {};
+    return juce::parseXML (text);
+}
+
+} // namespace vn
