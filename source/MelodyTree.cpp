@@ -53,22 +53,11 @@ constexpr int64_t maxSeed = 4294967295;
 // while keeping the parser's recursion shallow on any thread's stack.
 constexpr int maxMarkup = 1024;
 
-// The format version is read the framework's lenient way (spaces, an optional minus, the
-// leading digits, so "1.5" reads as 1), but counted in unsigned arithmetic: the framework's
-// own conversion overflows a signed integer on texts such as "-2147483648".
+// The format version alone is read leniently, the way the framework converts a text to an
+// integer, so that "1.5" reads as 1.
 bool isVersionOne (const juce::var& version)
 {
-    const auto text = version.toString();
-    auto p = text.getCharPointer().findEndOfWhitespace();
-    const bool negative = *p == '-';
-    if (negative)
-        ++p;
-
-    uint32_t value = 0;
-    for (auto c = *p; c >= '0' && c <= '9'; c = *++p)
-        value = value * 10u + (uint32_t) (c - '0');
-
-    return (negative ? 0u - value : value) == 1u;
+    return version.toString().getIntValue() == 1;
 }
 
 std::optional<bool> readFlag (const juce::var& value)

@@ -1,0 +1,93 @@
+// Shared by the persistence tests: valid phrases spread over every setting, a scratch folder,
+// and a file size limit that makes writes stop short the way a full disk does.
+#pragma once
+
+#include "Melody.h"
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+// A valid phrase drawn from `n`: every setting varies, hidden steps beyond the length hold an
+// older generation, and some steps are locked. n = 0 gives the largest seed.
+inline vn::Melody variedPhrase (int n)
+{
+    juce::Random random (n);
+    vn::Melody m;
+    m.key = random.nextInt (12);
+    m.octave = random.nextInt (3);
+    m.scale = random.nextInt (12);
+    m.harmony = random.nextInt (8);
+    m.progression = random.nextInt (5);
+    m.style = random.nextInt (4);
+    m.range = 1 + random.nextInt (3);
+    m.density = 10 + random.nextInt (91);
+    m.accents = random.nextInt (101);
+    m.slides = random.nextInt (101);
+    m.gate = 10 + random.nextInt (86);
+    m.swing = random.nextInt (61);
+    m.tempo = 40 + random.nextInt (201);
+    m.length = 64;
+    m.seed = 1 + (uint32_t) random.nextInt (1000000);
+    m.generate (false);
+    m.length = vn::lengthForId (1 + random.nextInt (3));
+    vn::advanceSeed (m);
+    m.generate (false);
+    m.seed = n == 0 ? 4294967295u : (uint32_t) n;
+
+    for (auto& step : m.steps)
+        step.locked = random.nextInt (5) == 0;
+    return m;
+}
+
+// A fresh folder for one test, removed with everything in it afterwards.
+struct ScratchFolder : ::testing::Test
+{
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("tavro-persistence", {}, false);
+
+    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File file (const char* name) const { return folder.getChildFile (name); }
+
+    // Everything in the folder, so that a left-over temporary file shows.
+    juce::StringArray contents() const
+    {
+        juce::StringArray names;
+        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+            names.add (f.getFileName());
+        names.sort (false);
+        return names;
+    }
+};
+
+// While it lives, no file of this process may grow beyond `bytes`: a write across the limit
+// stops short without an error, as on a full disk. Works the same for root.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        getrlimit (RLIMIT_FSIZE, &previous);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        setrlimit (RLIMIT_FSIZE, &limited);
+    }
+
+    ~FileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (FileSizeLimit)
+};
