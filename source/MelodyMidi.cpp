@@ -12,13 +12,15 @@ namespace vn
 namespace
 {
 
+constexpr int ticksPerQuarterNote = 960;
+constexpr const char* trackName = "Varnel / generated melody";
 constexpr double stepQuarters = 0.25;
 constexpr double percentOfStep = stepQuarters / 100.0;
 constexpr double slideOverlap = 0.0125;
 
 double tickOf (double quarterNotes)
 {
-    return std::round (midiTicksPerQuarterNote * quarterNotes);
+    return std::round (ticksPerQuarterNote * quarterNotes);
 }
 
 bool isSounding (const Melody& melody, int step)
@@ -67,7 +69,7 @@ juce::MidiMessageSequence phraseTrack (const Melody& melody)
     juce::MidiMessageSequence sequence;
     sequence.addEvent (juce::MidiMessage::tempoMetaEvent (60000000 / melody.tempo));
     sequence.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4));
-    sequence.addEvent (juce::MidiMessage::textMetaEvent (3, midiTrackName));
+    sequence.addEvent (juce::MidiMessage::textMetaEvent (3, trackName));
 
     for (int step = 0; step < melody.length; ++step)
         addStepNotes (sequence, melody, step);
@@ -86,7 +88,7 @@ bool writeMelodyMidi (const Melody& melody, const juce::File& file)
         return false;
 
     juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (midiTicksPerQuarterNote);
+    midi.setTicksPerQuarterNote (ticksPerQuarterNote);
     midi.addTrack (phraseTrack (melody));
 
     return writeThroughTemporary (file, [&midi] (juce::OutputStream& out) { return midi.writeTo (out, 0); });

@@ -12,9 +12,6 @@
 namespace vn
 {
 
-inline constexpr int midiTicksPerQuarterNote = 960;
-inline constexpr const char* midiTrackName = "Varnel / generated melody";
-
 // Writes `melody` to `file` through a temporary file beside it. False for an invalid phrase
 // (no file is touched) or a failed write or replacement (an existing file stays as it was).
 bool writeMelodyMidi (const Melody& melody, const juce::File& file);

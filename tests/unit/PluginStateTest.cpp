@@ -1,13 +1,12 @@
 #include "MelodyTree.h"
 #include "PersistenceSupport.h"
 #include "Plugin.h"
+#include "ProcessorSnapshot.h"
 
 #include <functional>
 
 namespace
 {
-
-const char* const parameterIds[] = { "follow", "monitor", "level", "tone" };
 
 void setParameter (TavroProcessor& processor, const char* id, float plainValue)
 {
@@ -44,29 +43,6 @@ juce::ValueTree parameterChild (const juce::ValueTree& tree, const char* id)
 {
     return tree.getChildWithProperty ("id", id);
 }
-
-// Everything a restore may change.
-struct Snapshot
-{
-    std::array<float, 4> parameters {};
-    vn::Melody phrase;
-    int width = 0, height = 0, transport = 0;
-    bool playing = false, localOverride = false;
-
-    explicit Snapshot (const TavroProcessor& p)
-        : phrase (p.melody()), width (p.editorWidth.load()), height (p.editorHeight.load()),
-          transport (p.transportRequest.load()), playing (p.playing.load()), localOverride (p.localOverride.load())
-    {
-        for (size_t i = 0; i < parameters.size(); ++i)
-            parameters[i] = parameterValue (p, parameterIds[i]);
-    }
-
-    bool operator== (const Snapshot& o) const
-    {
-        return parameters == o.parameters && phrase == o.phrase && width == o.width && height == o.height
-            && transport == o.transport && playing == o.playing && localOverride == o.localOverride;
-    }
-};
 
 // A processor that wrote a state (`source`) and one that is busy with something else
 // (`target`), whose every restorable value differs from the state's.
@@ -109,9 +85,9 @@ struct StateTest : ::testing::Test
 
     bool restoreChanged (const juce::ValueTree& tree)
     {
-        const Snapshot before (target);
+        const ProcessorSnapshot before (target);
         restore (blockOf (tree));
-        const Snapshot after (target);
+        const ProcessorSnapshot after (target);
         if (after == before)
             return false;
 
@@ -149,8 +125,8 @@ void setRootText (juce::ValueTree& tree, const char* name, const char* text) { t
 TEST_F (StateTest, WrittenAndRestoredGivesTheSameParametersPhraseAndSize)
 {
     restore (stateOf (source));
-    const Snapshot restored (target);
-    EXPECT_EQ (restored.parameters, Snapshot (source).parameters);
+    const ProcessorSnapshot restored (target);
+    EXPECT_EQ (restored.parameters, ProcessorSnapshot (source).parameters);
     EXPECT_EQ (restored.phrase, source.melody());
     EXPECT_EQ (restored.width, 1500);
     EXPECT_EQ (restored.height, 1200);
@@ -174,7 +150,7 @@ TEST_F (StateTest, ManyPhrasesAndParameterValuesRoundTrip)
 
         target.transportRequest.store (0);
         restore (stateOf (source));
-        const Snapshot expected (source), restored (target);
+        const ProcessorSnapshot expected (source), restored (target);
         EXPECT_EQ (restored.parameters, expected.parameters) << n;
         EXPECT_EQ (restored.phrase, expected.phrase) << n;
         EXPECT_EQ (restored.width, expected.width) << n;
@@ -376,17 +352,17 @@ TEST_F (StateTest, BlockSizeBounds)
     for (const auto& c : cases)
     {
         makeTargetBusy();
-        const Snapshot before (target);
+        const ProcessorSnapshot before (target);
         target.setStateInformation (c.block.getData(), c.size);
-        EXPECT_EQ (! (Snapshot (target) == before), c.accepted) << c.what;
+        EXPECT_EQ (! (ProcessorSnapshot (target) == before), c.accepted) << c.what;
     }
 
-    const Snapshot before (target);
+    const ProcessorSnapshot before (target);
     target.setStateInformation (nullptr, 100);
     juce::MemoryBlock foreign (block);
     static_cast<char*> (foreign.getData())[0] = 'X';
     restore (foreign);
-    EXPECT_TRUE (Snapshot (target) == before);
+    EXPECT_TRUE (ProcessorSnapshot (target) == before);
 }
 
 // Text that passes the size limit but would take the parser beyond any thread's stack, or out
@@ -410,8 +386,8 @@ TEST_F (StateTest, HostileXmlIsRefusedWithoutHarm)
     auto declared = written.createXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
     declared = "<!DOCTYPE TAVRO [<!ENTITY s \"1&s;\">]>" + declared.replace ("seed=\"", "seed=\"&s;");
 
-    const Snapshot before (target);
+    const ProcessorSnapshot before (target);
     restore (deep);
     restore (wrap (declared));
-    EXPECT_TRUE (Snapshot (target) == before);
+    EXPECT_TRUE (ProcessorSnapshot (target) == before);
 }
