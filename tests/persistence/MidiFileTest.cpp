@@ -262,20 +262,6 @@ TEST_F (MidiFileTest, ReplacesAnExistingFile)
 
 TEST_F (MidiFileTest, FailedWritesLeaveWhatWasThere)
 {
-    const auto existing = file ("existing.mid");
-    ASSERT_TRUE (existing.replaceWithText ("old"));
-
-    const auto occupied = file ("occupied.mid");
-    ASSERT_TRUE (occupied.getChildFile ("inside").create());
-    EXPECT_FALSE (vn::writeMelodyMidi (variedPhrase (3), occupied));
-    EXPECT_TRUE (occupied.getChildFile ("inside").existsAsFile());
-
-    EXPECT_FALSE (vn::writeMelodyMidi (variedPhrase (3), folder.getChildFile ("no such folder").getChildFile ("x.mid")));
-
-    {
-        const FileSizeLimit limit (100);
-        EXPECT_FALSE (vn::writeMelodyMidi (phrase ("0 2 4 2 0 2 4 2 0 2 4 2 0 2 4 2"), existing));
-    }
-    EXPECT_EQ (existing.loadFileAsString(), "old");
-    EXPECT_EQ (contents(), juce::StringArray ("existing.mid", "occupied.mid"));
+    const auto many = phrase ("0 2 4 2 0 2 4 2 0 2 4 2 0 2 4 2");
+    expectFailedWritesLeaveWhatWasThere ([&many] (const juce::File& f) { return vn::writeMelodyMidi (many, f); }, ".mid");
 }

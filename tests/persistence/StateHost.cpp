@@ -8,7 +8,7 @@
 // Usage: tavro_state_host VST3 <bundle.vst3>
 //        tavro_state_host LV2 <bundle.lv2> <plug-in URI>
 // Exit status 0 when every check passes; each failure is printed.
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "StateBlock.h"
 
 #include <functional>
 #include <iostream>
@@ -94,19 +94,6 @@ FormatState lv2State (const juce::String& uri)
             return juce::MemoryBlock (changed.toRawUTF8(), changed.getNumBytesAsUTF8());
         },
     };
-}
-
-juce::ValueTree treeOf (const juce::MemoryBlock& pluginBlock)
-{
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (pluginBlock.getData(), (int) pluginBlock.getSize());
-    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
-}
-
-juce::MemoryBlock blockOf (const juce::ValueTree& tree)
-{
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), block);
-    return block;
 }
 
 juce::String textOf (const juce::ValueTree& tree)
@@ -212,22 +199,22 @@ int run (const juce::String& kind, const juce::File& bundle, const juce::String&
         return 1;
 
     const auto initial = hostStateOf (*first);
-    const auto initialTree = treeOf (formatState.pluginBlock (initial));
+    const auto initialTree = treeOfBlock (formatState.pluginBlock (initial));
     check (initialTree.hasType ("TAVRO"), "the host's state carries the plug-in's TAVRO state:\n" + initial.toString());
     if (! initialTree.hasType ("TAVRO"))
         return 1;
 
     const auto wanted = changedState (initialTree.createCopy());
-    const auto given = formatState.withPluginBlock (initial, blockOf (wanted));
+    const auto given = formatState.withPluginBlock (initial, blockOfTree (wanted));
     check (given.getSize() > 0, "putting a state into the host's format");
     first->setStateInformation (given.getData(), (int) given.getSize());
 
     const auto saved = hostStateOf (*first);
-    const auto savedTree = treeOf (formatState.pluginBlock (saved));
+    const auto savedTree = treeOfBlock (formatState.pluginBlock (saved));
     check (textOf (savedTree) == textOf (wanted), "A saves the state it was given:\n" + textOf (savedTree));
 
     second->setStateInformation (saved.getData(), (int) saved.getSize());
-    const auto restoredTree = treeOf (formatState.pluginBlock (hostStateOf (*second)));
+    const auto restoredTree = treeOfBlock (formatState.pluginBlock (hostStateOf (*second)));
     check (textOf (restoredTree) == textOf (savedTree), "B saves the state A saved:\n" + textOf (restoredTree));
 
     const auto phrase = textOf (restoredTree.getChildWithName ("MELODY"));

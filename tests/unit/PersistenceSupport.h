@@ -1,5 +1,5 @@
-// Shared by the persistence tests: valid phrases spread over every setting, a scratch folder,
-// and a file size limit that makes writes stop short the way a full disk does.
+// Shared by the persistence tests: valid phrases spread over every setting, a file size limit
+// that makes writes stop short the way a full disk does, and a scratch folder.
 #pragma once
 
 #include "Melody.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 // A valid phrase drawn from `n`: every setting varies, hidden steps beyond the length hold an
@@ -43,28 +44,6 @@ inline vn::Melody variedPhrase (int n)
     return m;
 }
 
-// A fresh folder for one test, removed with everything in it afterwards.
-struct ScratchFolder : ::testing::Test
-{
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("tavro-persistence", {}, false);
-
-    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::File file (const char* name) const { return folder.getChildFile (name); }
-
-    // Everything in the folder, so that a left-over temporary file shows.
-    juce::StringArray contents() const
-    {
-        juce::StringArray names;
-        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
-            names.add (f.getFileName());
-        names.sort (false);
-        return names;
-    }
-};
-
 // While it lives, no file of this process may grow beyond `bytes`: a write across the limit
 // stops short without an error, as on a full disk. Works the same for root.
 class FileSizeLimit
@@ -90,4 +69,46 @@ private:
     void (*previousHandler) (int) = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (FileSizeLimit)
+};
+
+// A fresh folder for one test, removed with everything in it afterwards.
+struct ScratchFolder : ::testing::Test
+{
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("tavro-persistence", {}, false);
+
+    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File file (const char* name) const { return folder.getChildFile (name); }
+
+    // Everything in the folder, so that a left-over temporary file shows.
+    juce::StringArray contents() const
+    {
+        juce::StringArray names;
+        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+            names.add (f.getFileName());
+        names.sort (false);
+        return names;
+    }
+
+    // Writing over a directory that holds something (which no one can replace, root
+    // included), into a missing folder, or past a full disk fails and leaves what was there.
+    void expectFailedWritesLeaveWhatWasThere (const std::function<bool (const juce::File&)>& write, const juce::String& extension)
+    {
+        const auto existing = folder.getChildFile ("existing" + extension);
+        ASSERT_TRUE (existing.replaceWithText ("old"));
+        const auto occupied = folder.getChildFile ("occupied" + extension);
+        ASSERT_TRUE (occupied.getChildFile ("inside").create());
+
+        EXPECT_FALSE (write (occupied));
+        EXPECT_TRUE (occupied.getChildFile ("inside").existsAsFile());
+        EXPECT_FALSE (write (folder.getChildFile ("no such folder").getChildFile ("new" + extension)));
+        {
+            const FileSizeLimit limit (100);
+            EXPECT_FALSE (write (existing));
+        }
+        EXPECT_EQ (existing.loadFileAsString(), "old");
+        EXPECT_EQ (contents(), juce::StringArray (existing.getFileName(), occupied.getFileName()));
+    }
 };

@@ -138,21 +138,5 @@ TEST_F (PhraseFileTest, SavingReplacesAnExistingFile)
 
 TEST_F (PhraseFileTest, FailedSavesLeaveWhatWasThere)
 {
-    const auto existing = file ("existing.tavro");
-    ASSERT_TRUE (existing.replaceWithText ("old"));
-
-    // A directory with something in it cannot be replaced by a file, whoever runs the test.
-    const auto occupied = file ("occupied.tavro");
-    ASSERT_TRUE (occupied.getChildFile ("inside").create());
-    EXPECT_FALSE (processor.savePhrase (occupied));
-    EXPECT_TRUE (occupied.getChildFile ("inside").existsAsFile());
-
-    EXPECT_FALSE (processor.savePhrase (folder.getChildFile ("no such folder").getChildFile ("x.tavro")));
-
-    {
-        const FileSizeLimit limit (1000);
-        EXPECT_FALSE (processor.savePhrase (existing));
-    }
-    EXPECT_EQ (existing.loadFileAsString(), "old");
-    EXPECT_EQ (contents(), juce::StringArray ("existing.tavro", "occupied.tavro"));
+    expectFailedWritesLeaveWhatWasThere ([this] (const juce::File& f) { return processor.savePhrase (f); }, ".tavro");
 }

@@ -2,16 +2,21 @@
 #include "PersistenceSupport.h"
 #include "Plugin.h"
 #include "ProcessorSnapshot.h"
+#include "StateBlock.h"
 
 #include <functional>
 
 namespace
 {
 
-void setParameter (TavroProcessor& processor, const char* id, float plainValue)
+// Plain values of follow, monitor, level and tone.
+void setParameters (TavroProcessor& processor, const std::array<float, 4>& plainValues)
 {
-    auto* parameter = processor.state.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    for (size_t i = 0; i < plainValues.size(); ++i)
+    {
+        auto* parameter = processor.state.getParameter (ProcessorSnapshot::parameterIds[i]);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValues[i]));
+    }
 }
 
 float parameterValue (const TavroProcessor& processor, const char* id)
@@ -23,19 +28,6 @@ juce::MemoryBlock stateOf (TavroProcessor& processor)
 {
     juce::MemoryBlock block;
     processor.getStateInformation (block);
-    return block;
-}
-
-juce::ValueTree treeOf (const juce::MemoryBlock& block)
-{
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
-}
-
-juce::MemoryBlock blockOf (const juce::ValueTree& tree)
-{
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), block);
     return block;
 }
 
@@ -55,13 +47,10 @@ struct StateTest : ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE (source.setMelody (variedPhrase (21)));
-        setParameter (source, "follow", 0.0f);
-        setParameter (source, "monitor", 0.0f);
-        setParameter (source, "level", 0.37f);
-        setParameter (source, "tone", 2.0f);
+        setParameters (source, { 0.0f, 0.0f, 0.37f, 2.0f });
         source.editorWidth.store (1500);
         source.editorHeight.store (1200);
-        written = treeOf (stateOf (source));
+        written = treeOfBlock (stateOf (source));
         ASSERT_TRUE (written.isValid());
 
         makeTargetBusy();
@@ -70,10 +59,7 @@ struct StateTest : ::testing::Test
     void makeTargetBusy()
     {
         ASSERT_TRUE (target.setMelody (variedPhrase (22)));
-        setParameter (target, "follow", 1.0f);
-        setParameter (target, "monitor", 1.0f);
-        setParameter (target, "level", 0.1f);
-        setParameter (target, "tone", 1.0f);
+        setParameters (target, { 1.0f, 1.0f, 0.1f, 1.0f });
         target.editorWidth.store (1234);
         target.editorHeight.store (1000);
         target.transportRequest.store (TavroProcessor::requestPlay);
@@ -86,7 +72,7 @@ struct StateTest : ::testing::Test
     bool restoreChanged (const juce::ValueTree& tree)
     {
         const ProcessorSnapshot before (target);
-        restore (blockOf (tree));
+        restore (blockOfTree (tree));
         const ProcessorSnapshot after (target);
         if (after == before)
             return false;
@@ -141,10 +127,8 @@ TEST_F (StateTest, ManyPhrasesAndParameterValuesRoundTrip)
     {
         juce::Random random (n);
         ASSERT_TRUE (source.setMelody (variedPhrase (n)));
-        setParameter (source, "follow", (float) random.nextInt (2));
-        setParameter (source, "monitor", (float) random.nextInt (2));
-        setParameter (source, "level", random.nextFloat() * 0.5f);
-        setParameter (source, "tone", (float) random.nextInt (3));
+        setParameters (source, { (float) random.nextInt (2), (float) random.nextInt (2), random.nextFloat() * 0.5f,
+                                 (float) random.nextInt (3) });
         source.editorWidth.store (720 + random.nextInt (1081));
         source.editorHeight.store (624 + random.nextInt (937));
 
