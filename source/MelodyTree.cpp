@@ -114,6 +114,15 @@ bool isWithinMarkupLimit (const juce::String& text)
     return true;
 }
 
+// The parser loops for ever on a processing instruction followed by text inside an element;
+// the persisted forms have none beyond the leading declaration.
+bool hasOnlyTheDeclaration (const juce::String& text)
+{
+    const auto body = text.trimStart();
+    const auto instruction = body.indexOf ("<?");
+    return instruction < 0 || (instruction == 0 && body.indexOf (2, "<?") < 0);
+}
+
 } // namespace
 
 juce::ValueTree melodyTree (const Melody& melody)
@@ -193,7 +202,7 @@ std::optional<int64_t> canonicalInteger (const juce::String& text, int64_t low, 
 
 std::unique_ptr<juce::XmlElement> parsePersistedXml (const juce::String& text)
 {
-    if (text.contains ("<!DOCTYPE") || ! isWithinMarkupLimit (text))
+    if (text.contains ("<!DOCTYPE") || ! hasOnlyTheDeclaration (text) || ! isWithinMarkupLimit (text))
         return {};
     return juce::parseXML (text);
 }

@@ -29,9 +29,11 @@ bool readMelody (const juce::ValueTree& tree, Melody& out);
 std::optional<int64_t> canonicalInteger (const juce::String& text, int64_t low, int64_t high);
 
 // Parses XML that came from outside the program. The framework's parser recurses once per
-// nesting level and follows a document type declaration to other files, so a few kilobytes of
-// crafted text could exhaust the stack or read without end. Documents with a declaration, or
-// with more markup than any persisted form needs, are refused before parsing: nullptr.
+// nesting level, expands entities of a document type declaration without limit, and loops
+// for ever on some processing instructions, so a few bytes of crafted text could hang it or
+// exhaust its stack. Documents with a document type declaration, with a processing
+// instruction other than the leading XML declaration, or with more markup than any persisted
+// form needs are refused before parsing: nullptr.
 std::unique_ptr<juce::XmlElement> parsePersistedXml (const juce::String& text);
 
 } // namespace vn

@@ -33,7 +33,8 @@ struct RestoredState
 };
 
 // The XML text inside a block written by copyXmlToBinary, unwrapped the way getXmlFromBinary
-// does it, so that the text can be checked before it is parsed.
+// does it, so that the text can be checked before it is parsed. Malformed UTF-8 gives empty
+// text: the framework's strings keep such bytes as they are and step past their end.
 juce::String stateText (const void* data, int size)
 {
     constexpr juce::uint32 xmlBlockMagic = 0x21324356;
@@ -44,7 +45,11 @@ juce::String stateText (const void* data, int size)
     if (length <= 0)
         return {};
 
-    return juce::String::fromUTF8 (static_cast<const char*> (data) + 8, std::min (size - 8, length));
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto textSize = std::min (size - 8, length);
+    if (! juce::CharPointer_UTF8::isValidString (text, textSize))
+        return {};
+    return juce::String::fromUTF8 (text, textSize);
 }
 
 std::optional<EditorSize> readEditorSize (const juce::ValueTree& tree)

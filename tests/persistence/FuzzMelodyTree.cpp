@@ -1,12 +1,12 @@
-// libFuzzer: arbitrary bytes as XML text, parsed the way persisted text is parsed, and the
-// tree given to readMelody. A refusal must leave the record as it was; an accepted record must
+// libFuzzer: arbitrary bytes as XML text, decoded and parsed the way a phrase file is, and
+// the tree given to readMelody. A refusal must leave the record as it was; an accepted record must
 // be valid and come back equal through its own tree.
 #include "FuzzSupport.h"
 #include "MelodyTree.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto xml = vn::parsePersistedXml (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size));
+    const auto xml = vn::parsePersistedXml (juce::String::createStringFromData (data, (int) size));
     if (xml == nullptr)
         return 0;
 

@@ -4,8 +4,13 @@
 
 #include "Plugin.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+// The entry point that libFuzzer calls with each input.
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 inline void require (bool condition, const char* what)
 {

@@ -296,5 +296,12 @@ TEST (PersistedXml, RefusesDeclarationsAndDeepMarkupBeforeParsing)
     EXPECT_EQ (vn::parsePersistedXml (juce::String::repeatedString ("<a>", 40000) + juce::String::repeatedString ("</a>", 40000)),
                nullptr);
     EXPECT_EQ (vn::parsePersistedXml ("<A>" + juce::String::repeatedString ("<B/>", 1024) + "</A>"), nullptr);
+
+    // A processing instruction followed by text inside an element sends the parser round for
+    // ever; only the leading XML declaration is let through.
+    EXPECT_EQ (vn::parsePersistedXml ("<a><?\?>O"), nullptr);
+    EXPECT_EQ (vn::parsePersistedXml ("<A><?note x?>text</A>"), nullptr);
+    EXPECT_EQ (vn::parsePersistedXml ("<?xml version=\"1.0\"?><?xml version=\"1.0\"?><A/>"), nullptr);
+    EXPECT_NE (vn::parsePersistedXml (" \r\n<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<A/>"), nullptr);
     EXPECT_NE (vn::parsePersistedXml ("<A>" + juce::String::repeatedString ("<B/>", 1022) + "</A>"), nullptr);
 }

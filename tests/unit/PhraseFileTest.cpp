@@ -103,6 +103,8 @@ TEST_F (PhraseFileTest, RefusedFilesLeaveThePhrase)
         { "nesting as deep as the size allows", deep },
         { "a declaration that reads a device without end",
           phrase.replace ("<MELODY", "<!DOCTYPE MELODY SYSTEM \"/dev/zero\">\r\n<MELODY").replace ("tempo=\"", "tempo=\"&t;") },
+        { "a processing instruction the parser loops on",
+          phrase.replace ("<STEP", "<?x?>text<STEP") },
         { "an entity the parser expands without end",
           phrase.replace ("<MELODY", "<!DOCTYPE MELODY [<!ENTITY t \"1&t;\">]>\r\n<MELODY").replace ("tempo=\"", "tempo=\"&t;") },
     };

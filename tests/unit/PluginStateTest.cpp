@@ -370,8 +370,17 @@ TEST_F (StateTest, HostileXmlIsRefusedWithoutHarm)
     auto declared = written.createXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
     declared = "<!DOCTYPE TAVRO [<!ENTITY s \"1&s;\">]>" + declared.replace ("seed=\"", "seed=\"&s;");
 
+    // Malformed UTF-8 at the end of the text, which the framework's strings would step past.
+    juce::MemoryOutputStream malformed;
+    malformed.writeInt (0x21324356);
+    malformed.writeInt (8);
+    malformed.write ("<A/>\xfe\xfe\xfe\xfe", 8);
+    malformed.writeByte (0);
+
     const ProcessorSnapshot before (target);
     restore (deep);
     restore (wrap (declared));
+    restore (wrap ("<TAVRO><?x?>text</TAVRO>"));
+    restore (malformed.getMemoryBlock());
     EXPECT_TRUE (ProcessorSnapshot (target) == before);
 }
