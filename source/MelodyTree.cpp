@@ -1,6 +1,8 @@
 #include "MelodyTree.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 namespace vn
 {
@@ -114,6 +116,24 @@ bool isWithinMarkupLimit (const juce::String& text)
     return true;
 }
 
+// The number of bytes before the first zero byte when all of them are well-formed UTF-8, each
+// character in its shortest form.
+std::optional<int> wellFormedUtf8Length (const char* text, int size)
+{
+    if (! juce::CharPointer_UTF8::isValidString (text, size))
+        return {};
+
+    juce::CharPointer_UTF8 p (text);
+    while (p.getAddress() < text + size && ! p.isEmpty())
+    {
+        const auto* start = p.getAddress();
+        const auto c = p.getAndAdvance();
+        if ((size_t) (p.getAddress() - start) != juce::CharPointer_UTF8::getBytesRequiredFor (c))
+            return {};
+    }
+    return (int) (p.getAddress() - text);
+}
+
 // The parser loops for ever on a processing instruction followed by text inside an element;
 // the persisted forms have none beyond the leading declaration.
 bool hasOnlyTheDeclaration (const juce::String& text)
@@ -198,6 +218,25 @@ std::optional<int64_t> canonicalInteger (const juce::String& text, int64_t low, 
     if (value < low || value > high)
         return {};
     return value;
+}
+
+juce::String persistedText (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    auto length = (int) std::min (size, (size_t) std::numeric_limits<int>::max());
+
+    if (length >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
+                        || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
+        return juce::String::createStringFromData (bytes, length);
+
+    if (length >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
+    {
+        bytes += 3;
+        length -= 3;
+    }
+
+    const auto wellFormed = wellFormedUtf8Length (bytes, length);
+    return wellFormed ? juce::String::fromUTF8 (bytes, *wellFormed) : juce::String();
 }
 
 std::unique_ptr<juce::XmlElement> parsePersistedXml (const juce::String& text)

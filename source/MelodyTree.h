@@ -28,6 +28,12 @@ bool readMelody (const juce::ValueTree& tree, Melody& out);
 // to `high`. The bounds must lie within ten digits, which covers every 32-bit value and seed.
 std::optional<int64_t> canonicalInteger (const juce::String& text, int64_t low, int64_t high);
 
+// Text that came from outside the program: UTF-16 after its byte order mark, or else UTF-8
+// (a leading byte order mark skipped), up to the first zero byte. Anything but well-formed
+// UTF-8 in its shortest form gives empty text: the framework's strings measure text by its
+// decoded characters but copy its bytes, so other sequences make them write past their end.
+juce::String persistedText (const void* data, size_t size);
+
 // Parses XML that came from outside the program. The framework's parser recurses once per
 // nesting level, expands entities of a document type declaration without limit, and loops
 // for ever on some processing instructions, so a few bytes of crafted text could hang it or

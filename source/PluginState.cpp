@@ -33,8 +33,7 @@ struct RestoredState
 };
 
 // The XML text inside a block written by copyXmlToBinary, unwrapped the way getXmlFromBinary
-// does it, so that the text can be checked before it is parsed. Malformed UTF-8 gives empty
-// text: the framework's strings keep such bytes as they are and step past their end.
+// does it, so that the text can be checked before it is parsed.
 juce::String stateText (const void* data, int size)
 {
     constexpr juce::uint32 xmlBlockMagic = 0x21324356;
@@ -45,11 +44,7 @@ juce::String stateText (const void* data, int size)
     if (length <= 0)
         return {};
 
-    const auto* text = static_cast<const char*> (data) + 8;
-    const auto textSize = std::min (size - 8, length);
-    if (! juce::CharPointer_UTF8::isValidString (text, textSize))
-        return {};
-    return juce::String::fromUTF8 (text, textSize);
+    return vn::persistedText (juce::addBytesToPointer (data, 8), (size_t) std::min (size - 8, length));
 }
 
 std::optional<EditorSize> readEditorSize (const juce::ValueTree& tree)
@@ -165,9 +160,9 @@ std::optional<RestoredState> readState (const void* data, int size, const juce::
     return restored;
 }
 
-// The file's text, or empty text when it is larger than a phrase file may be. The size is
-// taken twice: once before opening, and again by reading no more than one byte past the limit,
-// because a file may grow in between and devices report no size at all.
+// The file's text; empty when it is larger than a phrase file may be or not well-formed text.
+// The size is taken twice: once before opening, and again by reading no more than one byte past
+// the limit, because a file may grow in between and devices report no size at all.
 juce::String phraseFileText (const juce::File& file)
 {
     if (file.getSize() > maxPhraseFileBytes)
@@ -178,7 +173,7 @@ juce::String phraseFileText (const juce::File& file)
     if (! in.openedOk() || in.readIntoMemoryBlock (bytes, maxPhraseFileBytes + 1) > (size_t) maxPhraseFileBytes)
         return {};
 
-    return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    return vn::persistedText (bytes.getData(), bytes.getSize());
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto xml = vn::parsePersistedXml (juce::String::createStringFromData (data, (int) size));
+    const auto xml = vn::parsePersistedXml (vn::persistedText (data, size));
     if (xml == nullptr)
         return 0;
 

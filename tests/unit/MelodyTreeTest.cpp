@@ -305,3 +305,25 @@ TEST (PersistedXml, RefusesDeclarationsAndDeepMarkupBeforeParsing)
     EXPECT_NE (vn::parsePersistedXml (" \r\n<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<A/>"), nullptr);
     EXPECT_NE (vn::parsePersistedXml ("<A>" + juce::String::repeatedString ("<B/>", 1022) + "</A>"), nullptr);
 }
+
+TEST (PersistedText, OnlyWellFormedTextInItsShortestForm)
+{
+    struct Case { const char* what; std::string bytes; const char* text; };
+    const Case cases[] = {
+        { "ASCII", "<A/>", "<A/>" },
+        { "UTF-8 byte order mark", "\xef\xbb\xbf<A/>", "<A/>" },
+        { "two-byte character", "<A n=\"\xc3\xa9\"/>", "<A n=\"\xc3\xa9\"/>" },
+        { "four-byte character", "\xf0\x9f\x8e\xb9", "\xf0\x9f\x8e\xb9" },
+        { "up to a zero byte", std::string ("<A/>\0<B/>", 9), "<A/>" },
+        { "UTF-16 little-endian", std::string ("\xff\xfe<\0A\0/\0>\0", 10), "<A/>" },
+        { "UTF-16 big-endian", std::string ("\xfe\xff\0<\0A\0/\0>", 10), "<A/>" },
+        { "overlong 'o'", "<A\xc1\xaf/>", "" },
+        { "overlong '<'", "\xc0\xbc" "A/>", "" },
+        { "cut-off sequence at the end", "<A/>\xc3", "" },
+        { "lone continuation byte", "<A/>\xa9", "" },
+        { "lead byte of five", "<A/>\xf8\x88\x80\x80\x80", "" },
+        { "invalid byte", "\xfe\xfe\xfe\xfe", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (vn::persistedText (c.bytes.data(), c.bytes.size()), juce::String::fromUTF8 (c.text)) << c.what;
+}

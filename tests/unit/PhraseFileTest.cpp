@@ -115,6 +115,12 @@ TEST_F (PhraseFileTest, RefusedFilesLeaveThePhrase)
         expectLoadRefused (f, c.what);
     }
 
+    // Bytes no string of the framework may hold: a character in more bytes than it needs.
+    auto overlong = phrase.toStdString();
+    overlong.insert (overlong.find ("key=\"") + 5, "\xc1\xaf");
+    ASSERT_TRUE (file ("overlong.tavro").replaceWithData (overlong.data(), overlong.size()));
+    expectLoadRefused (file ("overlong.tavro"), "an overlong character");
+
     expectLoadRefused (file ("missing.tavro"), "missing file");
     expectLoadRefused (folder, "a folder");
     expectLoadRefused (juce::File ("/dev/zero"), "a device that never ends");

@@ -4,6 +4,7 @@
 #include "ProcessorSnapshot.h"
 #include "StateBlock.h"
 
+#include <cstring>
 #include <functional>
 
 namespace
@@ -370,17 +371,23 @@ TEST_F (StateTest, HostileXmlIsRefusedWithoutHarm)
     auto declared = written.createXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
     declared = "<!DOCTYPE TAVRO [<!ENTITY s \"1&s;\">]>" + declared.replace ("seed=\"", "seed=\"&s;");
 
-    // Malformed UTF-8 at the end of the text, which the framework's strings would step past.
-    juce::MemoryOutputStream malformed;
-    malformed.writeInt (0x21324356);
-    malformed.writeInt (8);
-    malformed.write ("<A/>\xfe\xfe\xfe\xfe", 8);
-    malformed.writeByte (0);
+    // Malformed and overlong UTF-8, which the framework's strings would step or copy past.
+    const auto malformed = [] (const char* bytes)
+    {
+        const auto size = (int) std::strlen (bytes);
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt (size);
+        out.write (bytes, (size_t) size);
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    };
 
     const ProcessorSnapshot before (target);
     restore (deep);
     restore (wrap (declared));
     restore (wrap ("<TAVRO><?x?>text</TAVRO>"));
-    restore (malformed.getMemoryBlock());
+    restore (malformed ("<TAVRO/>\xfe\xfe\xfe\xfe"));
+    restore (malformed ("<TAVRO a=\"\xc1\xaf\xc1\xaf\xc1\xaf\"/>"));
     EXPECT_TRUE (ProcessorSnapshot (target) == before);
 }
