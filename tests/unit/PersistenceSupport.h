@@ -71,13 +71,18 @@ private:
     JUCE_DECLARE_NON_COPYABLE (FileSizeLimit)
 };
 
-// A fresh folder for one test, removed with everything in it afterwards.
+// A fresh folder for one test, removed with everything in it afterwards. Its name is random
+// because tests run side by side in separate processes.
 struct ScratchFolder : ::testing::Test
 {
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("tavro-persistence", {}, false);
+                            .getChildFile ("tavro-persistence-" + juce::String::toHexString (juce::Random().nextInt64()));
 
-    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
+    void SetUp() override
+    {
+        ASSERT_FALSE (folder.exists());
+        ASSERT_TRUE (folder.createDirectory());
+    }
     void TearDown() override { folder.deleteRecursively(); }
 
     juce::File file (const char* name) const { return folder.getChildFile (name); }
