@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TavroEditor : public juce::AudioProcessorEditor,
@@ -100,5 +101,46 @@ public:
     int selectedStep = 0;
 
 private:
+    // A roll position in steps and degrees.
+    struct RollCell
+    {
+        int step = 0;
+        int degree = 0;
+    };
+
+    void addScaled (juce::Component&);
+    void addSettingControls();
+    void addCommandButtons();
+    void addParameterControls();
+    void attachParameters();
+    void addStepControls();
+    void addReadouts();
+    void layOut();
+    void showScaleInSizeBox();
+    void displaySizeChosen();
+
+    void playClicked();
+    void startingPointChosen();
+    void generatePhrase (bool variation);
+    void stepFlagClicked (int flag);
+    void moveSelection (int delta);
+    void nudgeDegree (int delta);
+    std::optional<RollCell> rollCellAt (juce::Point<float> position) const;
+    void adoptOutsideChange();
+    void showTransport();
+    void showTempoLine();
+
+    void paintBackground (juce::Graphics&) const;
+    void paintHeader (juce::Graphics&) const;
+    void paintPanels (juce::Graphics&) const;
+    void paintRows (juce::Graphics&) const;
+    void paintSteps (juce::Graphics&) const;
+    void paintStep (juce::Graphics&, int step, float rowHeight, float columnWidth) const;
+    void paintPlayHead (juce::Graphics&) const;
+    void paintFooter (juce::Graphics&) const;
+
+    // Starts an external drag of the phrase as a MIDI file (file actions unit).
+    void startMidiDrag();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavroEditor)
 };

@@ -1,4 +1,5 @@
 #include "Plugin.h"
+#include "Editor.h"
 
 #include <cmath>
 
@@ -73,7 +74,7 @@ bool TavroProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* TavroProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TavroEditor (*this);
 }
 
 bool TavroProcessor::hasEditor() const { return true; }

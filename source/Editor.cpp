@@ -1,0 +1,463 @@
+// The editor window: construction, layout on the scaled design canvas, the refresh of the
+// controls from the working phrase and the 20 Hz status poll. Message thread only.
+#include "Editor.h"
+#include "EditorSettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float minimumScale = 0.6f;
+constexpr float maximumScale = 1.5f;
+constexpr int minimumWidth = 720, minimumHeight = 624, maximumWidth = 1800, maximumHeight = 1560;
+constexpr int tickMilliseconds = 50;
+constexpr double statusHoldMilliseconds = 5000.0;
+
+// Display-size items after "Fit screen": item id = index + 2.
+constexpr std::array<int, 6> sizePercents { 60, 75, 90, 100, 125, 150 };
+constexpr int fitScreenId = 1;
+
+const juce::Colour labelText { 0xffaebfce };
+const juce::Colour lineText { 0xffb1c7d7 };
+
+juce::Font plainFont (float height) { return juce::Font (height); }
+
+void setTextColour (juce::Label& label, juce::Colour colour, juce::Font font)
+{
+    label.setColour (juce::Label::textColourId, colour);
+    label.setFont (font);
+}
+} // namespace
+
+TavroEditor::TavroEditor (TavroProcessor& owner)
+    : juce::AudioProcessorEditor (owner),
+      audioProcessor (owner),
+      tooltips (this, 650),
+      workingMelody (owner.melody())
+{
+    setOpaque (true);
+    setWantsKeyboardFocus (true);
+    setLookAndFeel (&look);
+    setResizable (true, true);
+    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+    getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
+
+    addSettingControls();
+    addCommandButtons();
+    addParameterControls();
+    attachParameters();
+    addStepControls();
+    addReadouts();
+
+    ready = true;
+    setSize (audioProcessor.editorWidth.load(), audioProcessor.editorHeight.load());
+    resized();
+    fitScreen (true);
+    sync();
+    timerCallback();
+    startTimer (tickMilliseconds);
+}
+
+TavroEditor::~TavroEditor()
+{
+    stopTimer();
+    setLookAndFeel (nullptr);
+}
+
+void TavroEditor::addScaled (juce::Component& component)
+{
+    addAndMakeVisible (component);
+    scaledComponents.push_back (&component);
+}
+
+void TavroEditor::addSettingControls()
+{
+    using namespace editorSettings;
+
+    for (size_t i = 0; i < settingLabels.size(); ++i)
+    {
+        auto& label = settingLabels[i];
+        label.setText (texts[i].caption, juce::dontSendNotification);
+        setTextColour (label, labelText, plainFont (13.0f));
+        addScaled (label);
+    }
+
+    const auto items = choiceItems();
+    for (size_t i = 0; i < settingBoxes.size(); ++i)
+    {
+        auto& box = settingBoxes[i];
+        box.setName (texts[i].caption);
+        box.setTooltip (texts[i].tooltip);
+        box.onChange = [this] { settingsChanged(); };
+        addScaled (box);
+        box.addItemList (items[i], 1);
+    }
+
+    for (size_t i = 0; i < settingSliders.size(); ++i)
+    {
+        auto& slider = settingSliders[i];
+        const auto& text = texts[(size_t) boxCount + i];
+        slider.setName (text.caption);
+        slider.setTooltip (text.tooltip);
+        slider.setSliderStyle (juce::Slider::LinearHorizontal);
+        slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 48, 26);
+        slider.setRange (sliders[i].minimum, sliders[i].maximum, 1.0);
+        slider.setColour (juce::Slider::thumbColourId, palette::accent);
+        slider.onValueChange = [this] { settingsChanged(); };
+        slider.onDragStart = [this]
+        {
+            checkpoint();
+            gestureActive = true;
+        };
+        slider.onDragEnd = [this] { gestureActive = false; };
+        addScaled (slider);
+    }
+
+    seedEditor.setName ("Generation seed");
+    seedEditor.setTooltip (texts[seedIndex].tooltip);
+    seedEditor.setFont (plainFont (14.0f));
+    seedEditor.setInputRestrictions (10, "0123456789");
+    seedEditor.onReturnKey = [this] { settingsChanged(); };
+    seedEditor.onFocusLost = [this] { settingsChanged(); };
+    addScaled (seedEditor);
+
+    // Opening the editor must not replace the producer's phrase: the first starting point is only
+    // shown as selected, and a preset applies when the user picks one.
+    startBox.addItemList (editorSettings::namesOf (vn::startingPointNames), 1);
+    startBox.setSelectedId (1, juce::dontSendNotification);
+    startBox.onChange = [this] { startingPointChosen(); };
+    addScaled (startBox);
+}
+
+void TavroEditor::addCommandButtons()
+{
+    for (auto* button : { &playButton, &generateButton, &variationButton, &undoButton, &redoButton, &reverseButton,
+                          &rotateButton, &degreeUpButton, &degreeDownButton, &saveMidiButton, &savePhraseButton,
+                          &openPhraseButton })
+    {
+        button->setName (button->getButtonText());
+        button->setWantsKeyboardFocus (true);
+        addScaled (*button);
+    }
+
+    dragButton.setWantsKeyboardFocus (true);
+    for (auto* component : std::initializer_list<juce::Component*> { &dragButton, &followToggle, &monitorToggle,
+                                                                     &toneBox, &sizeBox, &levelSlider })
+        addScaled (*component);
+
+    playButton.onClick = [this] { playClicked(); };
+    generateButton.onClick = [this] { generatePhrase (false); };
+    variationButton.onClick = [this] { generatePhrase (true); };
+    undoButton.onClick = [this] { history (false); };
+    redoButton.onClick = [this] { history (true); };
+    reverseButton.onClick = [this] { transform (0); };
+    rotateButton.onClick = [this] { transform (1); };
+    degreeUpButton.onClick = [this] { transform (2); };
+    degreeDownButton.onClick = [this] { transform (3); };
+    saveMidiButton.onClick = [this] { fileAction (0); };
+    savePhraseButton.onClick = [this] { fileAction (1); };
+    openPhraseButton.onClick = [this] { fileAction (2); };
+    dragButton.onDragStart = [this] { startMidiDrag(); };
+}
+
+void TavroEditor::addParameterControls()
+{
+    toneBox.addItemList ({ "Soft lead", "Bright lead", "Pure sine" }, 1);
+
+    playButton.setName ("Play or stop melody");
+    playButton.setComponentID ("transportPlay");
+    playButton.setTooltip ("Play or stop TAVRO. Audition at the DAW tempo even when its transport is stopped. "
+                           "Space also toggles playback.");
+    playButton.setColour (juce::TextButton::buttonColourId, palette::accent);
+    playButton.setColour (juce::TextButton::textColourOffId, palette::bg);
+
+    generateButton.setTooltip ("Create a new melody with the settings below. Locked notes are preserved.");
+    generateButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff62c5ec));
+    generateButton.setColour (juce::TextButton::textColourOffId, palette::bg);
+
+    variationButton.setTooltip ("Change part of this melody while preserving locked notes. Undo is available.");
+
+    dragButton.setName ("DRAG MIDI");
+    dragButton.setTooltip ("Drag this melody as a MIDI file onto a DAW instrument track. SAVE MIDI is the fallback.");
+    dragButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff285c61));
+
+    followToggle.setName ("SYNC TO DAW");
+    followToggle.setTooltip ("Use DAW tempo and follow its playback. Local PLAY/STOP temporarily overrides "
+                             "transport until the next DAW start/stop.");
+    monitorToggle.setName ("MONITOR SOUND");
+    monitorToggle.setTooltip ("Listen through TAVRO's internal audition sound. Switching this off keeps MIDI "
+                              "output active.");
+
+    toneBox.setName ("Audition sound");
+    toneBox.setTooltip ("Audition sound only. MIDI export works with any destination synth.");
+
+    levelSlider.setName ("Audition volume");
+    levelSlider.setTooltip ("Internal audition volume only. Does not change MIDI velocities.");
+    levelSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    levelSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 50, 26);
+    levelSlider.setRange (0.0, 0.5, 0.001);
+    levelSlider.setColour (juce::Slider::thumbColourId, palette::accent);
+
+    sizeBox.setName ("Display size");
+    sizeBox.setComponentID ("viewSize");
+    sizeBox.setTooltip ("Scale the entire interface, including text. Fit Screen adapts it to this display. "
+                        "You can also drag the window corner.");
+    sizeBox.addItem ("Fit screen", fitScreenId);
+    for (size_t i = 0; i < sizePercents.size(); ++i)
+        sizeBox.addItem (juce::String (sizePercents[i]) + "%", (int) i + 2);
+    sizeBox.onChange = [this] { displaySizeChosen(); };
+}
+
+void TavroEditor::attachParameters()
+{
+    using Attachments = juce::AudioProcessorValueTreeState;
+    auto& parameters = audioProcessor.state;
+    followAttachment = std::make_unique<Attachments::ButtonAttachment> (parameters, "follow", followToggle);
+    monitorAttachment = std::make_unique<Attachments::ButtonAttachment> (parameters, "monitor", monitorToggle);
+    toneAttachment = std::make_unique<Attachments::ComboBoxAttachment> (parameters, "tone", toneBox);
+    levelAttachment = std::make_unique<Attachments::SliderAttachment> (parameters, "level", levelSlider);
+
+    // The attachment installs the parameter's own text; the level reads better as a percentage of
+    // the loudest sensible preview, 0.5.
+    levelSlider.textFromValueFunction = [] (double value) { return juce::String (juce::roundToInt (value * 200.0)) + "%"; };
+    levelSlider.valueFromTextFunction = [] (const juce::String& text) { return text.getDoubleValue() / 200.0; };
+    levelSlider.updateText();
+}
+
+void TavroEditor::addStepControls()
+{
+    const std::array<const char*, 4> captions { "REST", "ACCENT", "SLIDE", "LOCK" };
+    for (size_t i = 0; i < stepToggles.size(); ++i)
+    {
+        auto& toggle = stepToggles[i];
+        addScaled (toggle);
+        toggle.setButtonText (captions[i]);
+        toggle.onClick = [this, i] { stepFlagClicked ((int) i); };
+    }
+}
+
+void TavroEditor::addReadouts()
+{
+    addScaled (statusLine);
+    setTextColour (statusLine, lineText, plainFont (14.0f));
+    addScaled (stepInfo);
+    setTextColour (stepInfo, palette::ink, plainFont (14.0f));
+    addScaled (hintLine);
+    setTextColour (hintLine, lineText, plainFont (13.0f));
+    hintLine.setText ("Draw pitch   Shift: rest   Right-click: accent   Alt: lock   Ctrl: slide   Arrows: edit",
+                      juce::dontSendNotification);
+    addScaled (transportState);
+    setTextColour (transportState, palette::ink, juce::Font (21.0f, juce::Font::bold));
+}
+
+void TavroEditor::layOut()
+{
+    sizeBox.setBounds (1004, 34, 172, 30);
+    playButton.setBounds (40, 100, 172, 60);
+    transportState.setBounds (232, 96, 526, 32);
+    statusLine.setBounds (232, 134, 526, 26);
+    followToggle.setBounds (784, 92, 174, 30);
+    monitorToggle.setBounds (968, 92, 192, 30);
+    toneBox.setBounds (784, 142, 174, 30);
+    levelSlider.setBounds (968, 142, 192, 30);
+    startBox.setBounds (532, 204, 328, 34);
+    generateButton.setBounds (876, 204, 140, 34);
+    variationButton.setBounds (1028, 204, 128, 34);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const int x = 40 + 280 * i;
+        settingLabels[(size_t) i].setBounds (x, 242, 264, 18);
+        settingBoxes[(size_t) i].setBounds (x, 262, 264, 30);
+        settingLabels[(size_t) i + 4].setBounds (x, 304, 264, 18);
+        settingBoxes[(size_t) i + 4].setBounds (x, 324, 264, 30);
+    }
+
+    for (int i = 0; i < 6; ++i)
+    {
+        const int x = 40 + 187 * i;
+        settingLabels[(size_t) i + 8].setBounds (x, 424, 176, 20);
+        settingSliders[(size_t) i].setBounds (x, 446, 176, 28);
+    }
+
+    hintLine.setBounds (246, 508, 714, 28);
+    undoButton.setBounds (978, 508, 82, 30);
+    redoButton.setBounds (1072, 508, 82, 30);
+    stepInfo.setBounds (40, 810, 606, 28);
+    for (int i = 0; i < 4; ++i)
+        stepToggles[(size_t) i].setBounds (704 + 112 * i, 810, 104, 28);
+
+    settingLabels[editorSettings::seedIndex].setBounds (40, 866, 52, 30);
+    seedEditor.setBounds (96, 866, 108, 30);
+    reverseButton.setBounds (232, 866, 118, 30);
+    rotateButton.setBounds (362, 866, 110, 30);
+    degreeUpButton.setBounds (484, 866, 132, 30);
+    degreeDownButton.setBounds (628, 866, 132, 30);
+    openPhraseButton.setBounds (40, 920, 144, 44);
+    savePhraseButton.setBounds (196, 920, 144, 44);
+    saveMidiButton.setBounds (632, 920, 148, 44);
+    dragButton.setBounds (792, 920, 164, 44);
+}
+
+void TavroEditor::resized()
+{
+    if (! ready)
+        return;
+
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+    viewScale = std::min (width / (float) designWidth, height / (float) designHeight);
+    viewTransform = juce::AffineTransform::scale (viewScale)
+                        .translated ((width - (float) designWidth * viewScale) * 0.5f,
+                                     (height - (float) designHeight * viewScale) * 0.5f);
+
+    layOut();
+    for (auto* component : scaledComponents)
+        component->setTransform (viewTransform);
+
+    audioProcessor.editorWidth.store (juce::jlimit (minimumWidth, maximumWidth, getWidth()));
+    audioProcessor.editorHeight.store (juce::jlimit (minimumHeight, maximumHeight, getHeight()));
+    showScaleInSizeBox();
+}
+
+void TavroEditor::showScaleInSizeBox()
+{
+    const int percent = juce::roundToInt (viewScale * 100.0f);
+    const auto item = std::find (sizePercents.begin(), sizePercents.end(), percent);
+
+    if (item != sizePercents.end())
+    {
+        sizeBox.setSelectedId ((int) (item - sizePercents.begin()) + 2, juce::dontSendNotification);
+        return;
+    }
+
+    sizeBox.setSelectedId (0, juce::dontSendNotification);
+    sizeBox.setText (juce::String (percent) + "%", juce::dontSendNotification);
+}
+
+void TavroEditor::displaySizeChosen()
+{
+    const int id = sizeBox.getSelectedId();
+    if (id == fitScreenId)
+        fitScreen (false);
+    else if (id >= 2 && id < 2 + (int) sizePercents.size())
+        setViewScale ((float) sizePercents[(size_t) id - 2] / 100.0f);
+}
+
+void TavroEditor::setViewScale (float scale)
+{
+    const auto clamped = juce::jlimit (minimumScale, maximumScale, scale);
+    setSize (juce::roundToInt ((float) designWidth * clamped), juce::roundToInt ((float) designHeight * clamped));
+}
+
+void TavroEditor::fitScreen (bool neverGrow)
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = displays.getDisplayForRect (getScreenBounds());
+    if (display == nullptr)
+        display = displays.getPrimaryDisplay();
+    if (display == nullptr)
+        return;
+
+    const auto area = display->userArea;
+    auto scale = std::min ((float) (area.getWidth() - 60) / (float) designWidth,
+                           (float) (area.getHeight() - 100) / (float) designHeight);
+    if (neverGrow)
+        scale = std::min (scale, viewScale);
+
+    setViewScale (scale);
+}
+
+void TavroEditor::sync()
+{
+    using namespace editorSettings;
+    syncing = true;
+    const auto& m = workingMelody;
+
+    for (size_t i = 0; i < settingBoxes.size(); ++i)
+        settingBoxes[i].setSelectedId (idForValue ((int) i, m.*boxFields[i]), juce::dontSendNotification);
+
+    for (size_t i = 0; i < settingSliders.size(); ++i)
+        settingSliders[i].setValue (m.*sliders[i].field, juce::dontSendNotification);
+
+    seedEditor.setText (juce::String (m.seed), false);
+
+    selectedStep = juce::jlimit (0, m.length - 1, selectedStep);
+    const auto& step = m.steps[(size_t) selectedStep];
+    const std::array<bool, 4> stepFlags { step.rest, step.accent, step.slide, step.locked };
+    for (size_t i = 0; i < stepToggles.size(); ++i)
+        stepToggles[i].setToggleState (stepFlags[i], juce::dontSendNotification);
+
+    stepInfo.setText ("STEP " + juce::String (selectedStep + 1) + "   /   "
+                          + juce::MidiMessage::getMidiNoteName (m.note (step.degree), true, true, 4) + "   /   "
+                          + juce::String (m.length / 16) + " bars",
+                      juce::dontSendNotification);
+
+    undoButton.setEnabled (! undoHistory.empty());
+    redoButton.setEnabled (! redoHistory.empty());
+
+    syncing = false;
+    repaint();
+}
+
+void TavroEditor::timerCallback()
+{
+    adoptOutsideChange();
+    showTransport();
+    if (juce::Time::getMillisecondCounterHiRes() > statusUntil)
+        showTempoLine();
+    repaint();
+}
+
+void TavroEditor::adoptOutsideChange()
+{
+    // A phrase replaced elsewhere (a restored host state) starts a fresh history. During a stroke or
+    // slider drag the editor's own uncommitted intent wins until the gesture ends.
+    const auto current = audioProcessor.melody();
+    if (current == workingMelody || gestureActive)
+        return;
+
+    undoHistory.clear();
+    redoHistory.clear();
+    workingMelody = current;
+    sync();
+}
+
+void TavroEditor::showTransport()
+{
+    const bool playing = audioProcessor.playing.load();
+    const bool following = audioProcessor.following.load();
+    const bool localOverride = audioProcessor.localOverride.load();
+
+    playButton.setButtonText (playing ? "STOP" : "PLAY");
+
+    const char* state = ! playing ? "Ready to play"
+                      : (following && ! localOverride) ? "Playing with your DAW"
+                                                       : "Preview playing";
+    transportState.setText (state, juce::dontSendNotification);
+
+    settingSliders[editorSettings::tempoSlider].setEnabled (! following);
+    settingLabels[editorSettings::boxCount + editorSettings::tempoSlider].setEnabled (! following);
+}
+
+void TavroEditor::showTempoLine()
+{
+    const bool following = audioProcessor.following.load();
+    statusLine.setText (juce::String (audioProcessor.currentTempo.load(), 1) + " BPM  /  "
+                            + (following ? "DAW tempo" : "Internal tempo") + "  /  "
+                            + juce::String (workingMelody.length / 16) + " bars",
+                        juce::dontSendNotification);
+}
+
+void TavroEditor::showStatus (const juce::String& text)
+{
+    statusLine.setText (text, juce::dontSendNotification);
+    statusUntil = juce::Time::getMillisecondCounterHiRes() + statusHoldMilliseconds;
+}
+
+void TavroEditor::playClicked()
+{
+    audioProcessor.transportRequest.store (audioProcessor.playing.load() ? TavroProcessor::requestStop
+                                                                         : TavroProcessor::requestPlay);
+}

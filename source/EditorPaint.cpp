@@ -1,0 +1,268 @@
+// Painting of everything in the editor that is not a child control: background, header, panels,
+// captions, the piano roll of the working phrase, the play head and the footer. Message thread only.
+//
+// The whole editor is repainted twenty times a second, so this uses only fills, lines and short
+// texts: no images and no cached layers.
+#include "Editor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+const juce::Colour gradientTop { 0xff142738 };
+const juce::Colour panelOutline { 0xff2d455b };
+const juce::Colour secondaryText { 0xffaebfce };
+const juce::Colour rowNameText { 0xff91a8b9 };
+const juce::Colour barLine { 0xff658092 };
+const juce::Colour beatLine { 0xff344d60 };
+const juce::Colour restOutline { 0xff486071 };
+const juce::Colour accentedNote { 0xfff7c979 };
+const juce::Colour playHead { 0xffecf8ff };
+const juce::Colour markColour = juce::Colours::white;
+
+constexpr float gradientEnd = 420.0f;
+constexpr float panelCorner = 10.0f;
+
+struct Panel
+{
+    int top;
+    int height;
+    const char* heading;
+
+    juce::Rectangle<float> area() const { return { 24.0f, (float) top, 1152.0f, (float) height }; }
+
+    // The part of the panel that its fill covers completely, clear of the rounded corners.
+    juce::Rectangle<float> solidInside() const { return area().reduced (1.0f, panelCorner); }
+};
+
+constexpr std::array<Panel, 4> panels {{
+    { 80, 104, nullptr },
+    { 196, 172, "01  Compose a melody" },
+    { 384, 104, "02  Shape the groove" },
+    { 496, 354, "03  Edit notes" },
+}};
+constexpr int stepsPerBar = 16;
+constexpr int stepsPerBeat = 4;
+
+juce::Rectangle<int> wholePixelsWithin (juce::Rectangle<float> area)
+{
+    const auto left = (int) std::ceil (area.getX());
+    const auto top = (int) std::ceil (area.getY());
+    return juce::Rectangle<int>::leftTopRightBottom (left, top, std::max (left, (int) std::floor (area.getRight())),
+                                                      std::max (top, (int) std::floor (area.getBottom())));
+}
+
+void drawBoldText (juce::Graphics& g, const juce::String& text, juce::Colour colour, float height,
+                   juce::Rectangle<int> box, juce::Justification justification)
+{
+    g.setColour (colour);
+    g.setFont (juce::Font (height, juce::Font::bold));
+    g.drawText (text, box, justification, true);
+}
+
+juce::String noteName (int midiNote)
+{
+    return juce::MidiMessage::getMidiNoteName (midiNote, true, true, 4);
+}
+
+// Drawn length of step j in steps: the single-note timing of playback and export.
+double drawnSteps (const vn::Melody& m, int j)
+{
+    const bool odd = (j % 2) == 1;
+    const double swingDelay = 0.0025 * m.swing;
+    const double on = 0.25 * j + (odd ? swingDelay : 0.0);
+    const double next = 0.25 * (j + 1) + (odd ? 0.0 : swingDelay);
+    const bool slidesIntoNote = m.steps[(size_t) j].slide && j + 1 < m.length && ! m.steps[(size_t) j + 1].rest;
+    const double off = slidesIntoNote ? next + 0.0125 : std::min (next, on + m.gate * 0.25 * 0.01);
+    return 4.0 * (off - on);
+}
+
+juce::Colour columnLineColour (int j)
+{
+    if (j % stepsPerBar == 0)
+        return barLine;
+    return j % stepsPerBeat == 0 ? beatLine : palette::bg;
+}
+} // namespace
+
+void TavroEditor::paint (juce::Graphics& g)
+{
+    paintBackground (g);
+    g.addTransform (viewTransform);
+
+    paintHeader (g);
+    paintPanels (g);
+    paintRows (g);
+    paintSteps (g);
+    paintPlayHead (g);
+    paintFooter (g);
+}
+
+void TavroEditor::paintBackground (juce::Graphics& g) const
+{
+    // Filling the whole window at 150 % is most of the cost of a repaint, so the background leaves
+    // out the panel insides, which the panels cover anyway. The window is bg, margins included,
+    // apart from the vertical gradient at the top of the canvas. Each window row of the gradient
+    // has one colour, so rows of equal colour are filled as whole-pixel rectangles: a fraction of
+    // the cost of a per-pixel gradient.
+    const juce::Graphics::ScopedSaveState outsidePanels (g);
+    for (const auto& panel : panels)
+        g.excludeClipRegion (wholePixelsWithin (panel.solidInside().transformedBy (viewTransform)));
+
+    const auto area = juce::Rectangle<float> (0.0f, 0.0f, (float) designWidth, gradientEnd).transformedBy (viewTransform);
+    const auto pixels = area.getSmallestIntegerContainer();
+
+    {
+        const juce::Graphics::ScopedSaveState outsideGradient (g);
+        g.excludeClipRegion (pixels);
+        g.fillAll (palette::bg);
+    }
+
+    const juce::ColourGradient gradient (gradientTop, 0.0f, area.getY(), palette::bg, 0.0f, area.getBottom(), false);
+    const auto colourOfRow = [&] (int y)
+    { return gradient.getColourAtPosition (((double) y + 0.5 - area.getY()) / area.getHeight()); };
+
+    for (int y = pixels.getY(); y < pixels.getBottom();)
+    {
+        const auto colour = colourOfRow (y);
+        int end = y + 1;
+        while (end < pixels.getBottom() && colourOfRow (end) == colour)
+            ++end;
+        g.setColour (colour);
+        g.fillRect (pixels.getX(), y, pixels.getWidth(), end - y);
+        y = end;
+    }
+}
+
+void TavroEditor::paintHeader (juce::Graphics& g) const
+{
+    using J = juce::Justification;
+    drawBoldText (g, "TAVRO", palette::accent, 36.0f, { 24, 18, 184, 44 }, J::centredLeft);
+    drawBoldText (g, "VARNEL", palette::ink, 15.0f, { 212, 22, 270, 22 }, J::centredLeft);
+    drawBoldText (g, "Trance & Goa melody instrument", secondaryText, 14.0f, { 212, 46, 370, 22 }, J::centredLeft);
+    drawBoldText (g, "DISPLAY SIZE", secondaryText, 12.0f, { 1004, 12, 172, 18 }, J::centredLeft);
+}
+
+void TavroEditor::paintPanels (juce::Graphics& g) const
+{
+    for (const auto& panel : panels)
+    {
+        const auto area = panel.area();
+        g.setColour (palette::panel);
+        g.fillRoundedRectangle (area, panelCorner);
+        g.setColour (panelOutline);
+        g.drawRoundedRectangle (area, panelCorner, 1.0f);
+        if (panel.heading != nullptr)
+            drawBoldText (g, panel.heading, palette::ink, 17.0f, { 40, panel.top + 10, 460, 26 },
+                          juce::Justification::centredLeft);
+    }
+
+    using J = juce::Justification;
+    drawBoldText (g, "STARTING POINT", secondaryText, 12.0f, { 418, 210, 110, 22 }, J::centredRight);
+    drawBoldText (g, "PREVIEW SOUND", secondaryText, 12.0f, { 788, 124, 174, 16 }, J::centredLeft);
+    drawBoldText (g, "VOLUME", secondaryText, 12.0f, { 972, 124, 180, 16 }, J::centredLeft);
+    drawBoldText (g, "Locked notes stay in place", secondaryText, 13.0f, { 788, 868, 368, 26 }, J::centredRight);
+}
+
+void TavroEditor::paintRows (juce::Graphics& g) const
+{
+    const auto& m = workingMelody;
+    const int rows = m.span();
+    if (rows <= 0)
+        return;
+
+    const auto area = roll().toFloat();
+    const int notesPerOctave = m.scaleCount();
+    const float rowHeight = area.getHeight() / (float) rows;
+    const float nameHeight = std::min (rowHeight - 1.0f, 12.0f);
+
+    for (int r = 0; r < rows; ++r)
+    {
+        const float y = area.getBottom() - (float) (r + 1) * rowHeight;
+        g.setColour (r % notesPerOctave == 0 ? palette::panel.brighter (0.15f) : palette::panel);
+        g.fillRect (juce::Rectangle<float> (area.getX(), y, area.getWidth(), rowHeight - 1.0f));
+        drawBoldText (g, noteName (m.note (r)), rowNameText, nameHeight, { 24, (int) y, 46, (int) rowHeight },
+                      juce::Justification::centredRight);
+    }
+}
+
+void TavroEditor::paintSteps (juce::Graphics& g) const
+{
+    const auto& m = workingMelody;
+    if (m.length <= 0 || m.span() <= 0)
+        return;
+
+    const auto area = roll().toFloat();
+    const float rowHeight = area.getHeight() / (float) m.span();
+    const float columnWidth = area.getWidth() / (float) m.length;
+
+    for (int j = 0; j < m.length; ++j)
+        paintStep (g, j, rowHeight, columnWidth);
+}
+
+void TavroEditor::paintStep (juce::Graphics& g, int j, float rowHeight, float columnWidth) const
+{
+    const auto& m = workingMelody;
+    const auto& step = m.steps[(size_t) j];
+    const auto area = roll().toFloat();
+    const float x = area.getX() + (float) j * columnWidth;
+
+    g.setColour (columnLineColour (j));
+    g.drawVerticalLine ((int) x, area.getY(), area.getBottom());
+
+    if (j == selectedStep)
+    {
+        g.setColour (palette::accent.withAlpha (0.08f));
+        g.fillRect (juce::Rectangle<float> (x, area.getY(), columnWidth, area.getHeight()));
+    }
+
+    // A bar never reaches past its own column and never starts later for swing.
+    const float top = area.getBottom() - (float) (step.degree + 1) * rowHeight;
+    const auto length = (float) std::min (drawnSteps (m, j), 1.0);
+    const juce::Rectangle<float> bar (x + 2.0f, top + 2.0f, std::max (length * columnWidth - 3.0f, 2.0f),
+                                      std::max (rowHeight - 4.0f, 3.0f));
+
+    g.setColour (step.rest ? restOutline : step.accent ? accentedNote : palette::accent);
+    if (step.rest)
+        g.drawRoundedRectangle (bar, 2.0f, 1.0f);
+    else
+        g.fillRoundedRectangle (bar, 2.0f);
+
+    g.setColour (markColour);
+    if (step.locked)
+        g.drawRect (bar, 1.0f);
+    if (step.slide)
+        g.drawLine (x + 3.0f, top + rowHeight - 3.0f, x + columnWidth - 2.0f, top + 2.0f, 1.0f);
+
+    if (j % stepsPerBeat == 0)
+    {
+        const bool barStart = j % stepsPerBar == 0;
+        const auto label = barStart ? "BAR " + juce::String (j / stepsPerBar + 1)
+                                    : juce::String ((j % stepsPerBar) / stepsPerBeat + 1);
+        drawBoldText (g, label, palette::ink, 12.0f, { (int) x, 545, barStart ? 66 : 30, 16 },
+                      juce::Justification::centredLeft);
+    }
+}
+
+void TavroEditor::paintPlayHead (juce::Graphics& g) const
+{
+    const double position = audioProcessor.phrasePosition.load();
+    if (position < 0.0)
+        return;
+
+    const auto area = roll().toFloat();
+    const auto x = (int) (area.getX() + area.getWidth() * position / (0.25 * workingMelody.length));
+    g.setColour (playHead);
+    g.drawVerticalLine (x, area.getY(), area.getBottom());
+}
+
+void TavroEditor::paintFooter (juce::Graphics& g) const
+{
+    using J = juce::Justification;
+    drawBoldText (g, "04  Save & export", palette::ink, 15.0f, { 40, 896, 280, 22 }, J::centredLeft);
+    drawBoldText (g, "Drag MIDI to your instrument track", secondaryText, 13.0f, { 630, 896, 326, 22 },
+                  J::centredRight);
+    drawBoldText (g, "0.1.1  /  PRODUCER PREVIEW    |    MIDI OUT: CHANNEL 1    |    960 PPQ", secondaryText, 12.0f,
+                  { 40, 1004, 900, 22 }, J::centredLeft);
+}

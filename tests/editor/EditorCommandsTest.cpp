@@ -1,0 +1,455 @@
+// Editing commands through the editor's buttons, setting controls and keys: the effect of each
+// command, its single undo step, the history limit, the range check and rejected commits.
+#include "EditorHarness.h"
+
+namespace
+{
+// The processor's first phrase (Phrygian dominant, Flow / Goa, seed 1, 32 steps).
+const std::string firstPhrase = "0 1s 3 3r 0as 2r 3ras 2a 0s 2a 3 4r 0 2a 3ra 1a 0 2s 0 0 0a 0a 0s 0 0 0a 0 0r 0a 0s 0 2as";
+
+struct CommandCase
+{
+    const char* button;
+    std::string expected;
+    uint32_t seed;
+};
+
+const CommandCase commandCases[] = {
+    { "VARIATION", "0s 1s 3 3r 0as 2r 3ras 2a 0s 0 0s 4r 0 2a 0a 0s 0 2s 0 1r 0 0a 0s 0 0 0r 0 0r 0as 1a 0 1a", 2 },
+    { "REVERSE", "2as 0 0s 0a 0r 0 0a 0 0 0s 0a 0a 0 0 2s 0 1a 3ra 2a 0 4r 3 2a 0s 2a 3ras 2r 0as 3r 3 1s 0", 1 },
+    { "ROTATE", "2as 0 1s 3 3r 0as 2r 3ras 2a 0s 2a 3 4r 0 2a 3ra 1a 0 2s 0 0 0a 0a 0s 0 0 0a 0 0r 0a 0s 0", 1 },
+    { "+ DEGREE", "1 2s 4 4r 1as 3r 4ras 3a 1s 3a 4 5r 1 3a 4ra 2a 1 3s 1 1 1a 1a 1s 1 1 1a 1 1r 1a 1s 1 3as", 1 },
+    { "- DEGREE", "0 0s 2 2r 0as 1r 2ras 1a 0s 1a 2 3r 0 1a 2ra 0a 0 1s 0 0 0a 0a 0s 0 0 0a 0 0r 0a 0s 0 1as", 1 },
+};
+
+struct EditorCommands : EditorHarness, ::testing::WithParamInterface<CommandCase>
+{
+};
+
+struct EditorEditing : EditorHarness
+{
+};
+} // namespace
+
+TEST_P (EditorCommands, ChangesThePhraseAndUndoesInOneStep)
+{
+    const auto& c = GetParam();
+    const auto before = editor->workingMelody;
+    ASSERT_EQ (describeSteps (before, 32), firstPhrase);
+
+    click (c.button);
+    const auto after = editor->workingMelody;
+    EXPECT_EQ (describeSteps (after, 32), c.expected);
+    EXPECT_EQ (after.seed, c.seed);
+    EXPECT_EQ (processor.melody(), after);
+    EXPECT_EQ (editor->undoHistory.size(), 1u);
+    EXPECT_TRUE (button ("UNDO").isEnabled());
+    EXPECT_FALSE (button ("REDO").isEnabled());
+
+    click ("UNDO");
+    EXPECT_EQ (editor->workingMelody, before);
+    EXPECT_EQ (processor.melody(), before);
+    EXPECT_FALSE (button ("UNDO").isEnabled());
+
+    click ("REDO");
+    EXPECT_EQ (editor->workingMelody, after);
+    EXPECT_EQ (processor.melody(), after);
+}
+
+INSTANTIATE_TEST_SUITE_P (Buttons, EditorCommands, ::testing::ValuesIn (commandCases),
+                          [] (const auto& testCase)
+                          {
+                              std::string name;
+                              for (const char* c = testCase.param.button; *c != 0; ++c)
+                                  if (std::isalpha ((unsigned char) *c))
+                                      name += *c;
+                              return name + (std::string (testCase.param.button)[0] == '-' ? "Down" : "");
+                          });
+
+TEST_F (EditorEditing, GenerateAdvancesTheSeedAndBuildsAFreshPhrase)
+{
+    auto expected = editor->workingMelody;
+    expected.seed = 2;
+    expected.generate (false);
+
+    click ("GENERATE");
+    EXPECT_EQ (editor->workingMelody, expected);
+    EXPECT_EQ (processor.melody(), expected);
+    EXPECT_EQ (editor->seedEditor.getText(), "2");
+    EXPECT_EQ (editor->undoHistory.size(), 1u);
+}
+
+TEST_F (EditorEditing, GenerateAfterTheLargestSeedUsesSeedOne)
+{
+    adopt (phraseWith ([] (vn::Melody& m) { m.seed = 4294967295u; }));
+    click ("GENERATE");
+    EXPECT_EQ (editor->workingMelody.seed, 1u);
+    EXPECT_EQ (describeSteps (editor->workingMelody, 32), firstPhrase);
+}
+
+TEST_F (EditorEditing, DegreeAtTheTopStillTakesAnUndoStep)
+{
+    adopt (phraseWith ([] (vn::Melody& m) { for (auto& s : m.steps) s.degree = m.span() - 1; }));
+    const auto before = editor->workingMelody;
+    click ("+ DEGREE");
+    EXPECT_EQ (editor->workingMelody, before);
+    EXPECT_EQ (editor->undoHistory.size(), 1u);
+}
+
+TEST_F (EditorEditing, TransformsLeaveLockedStepsInPlace)
+{
+    adopt (phraseWith ([] (vn::Melody& m)
+                       {
+                           m.length = 16;
+                           for (int j = 0; j < 16; ++j)
+                               m.steps[(size_t) j] = { j % 7, false, false, false, false };
+                           m.steps[0].locked = true;
+                       }));
+
+    click ("ROTATE");
+    EXPECT_EQ (describeSteps (editor->workingMelody, 16), "0 0 1 2 3 4 5 6 0 1 2 3 4 5 6 0");
+    EXPECT_TRUE (editor->workingMelody.steps[0].locked);
+
+    click ("UNDO");
+    click ("REVERSE");
+    EXPECT_EQ (describeSteps (editor->workingMelody, 16), "0 0 6 5 4 3 2 1 0 6 5 4 3 2 1 0");
+}
+
+TEST_F (EditorEditing, ReverseTwiceRestoresAnUnlockedPhrase)
+{
+    const auto before = editor->workingMelody;
+    click ("REVERSE");
+    click ("REVERSE");
+    EXPECT_EQ (editor->workingMelody, before);
+    EXPECT_EQ (editor->undoHistory.size(), 2u);
+}
+
+TEST_F (EditorEditing, HistoryKeepsTheLatestHundredSteps)
+{
+    for (int i = 0; i < 101; ++i)
+        click ("GENERATE");
+    ASSERT_EQ (editor->workingMelody.seed, 102u);
+    EXPECT_EQ (editor->undoHistory.size(), 100u);
+
+    for (int i = 0; i < 100; ++i)
+        click ("UNDO");
+    // The phrase from before the second checkpoint: the one the first GENERATE made.
+    EXPECT_EQ (editor->workingMelody.seed, 2u);
+    EXPECT_FALSE (button ("UNDO").isEnabled());
+
+    const auto oldest = editor->workingMelody;
+    EXPECT_TRUE (press (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 'z')));
+    EXPECT_EQ (editor->workingMelody, oldest);
+    EXPECT_EQ (editor->redoHistory.size(), 100u);
+}
+
+TEST_F (EditorEditing, AnEditAfterUndoDiscardsTheRedoHistory)
+{
+    click ("GENERATE");
+    click ("UNDO");
+    EXPECT_TRUE (button ("REDO").isEnabled());
+
+    click ("ROTATE");
+    EXPECT_FALSE (button ("REDO").isEnabled());
+    const auto rotated = editor->workingMelody;
+    click ("REDO");
+    EXPECT_EQ (editor->workingMelody, rotated);
+}
+
+TEST_F (EditorEditing, StepTogglesSetTheSelectedStepsFlags)
+{
+    const auto before = editor->workingMelody;
+    ASSERT_EQ (editor->selectedStep, 0);
+
+    for (const auto* caption : { "REST", "ACCENT", "SLIDE", "LOCK" })
+    {
+        SCOPED_TRACE (caption);
+        click (captioned (caption));
+        EXPECT_TRUE (captioned (caption).getToggleState());
+    }
+
+    const auto& step = editor->workingMelody.steps[0];
+    EXPECT_TRUE (step.rest && step.accent && step.slide && step.locked);
+    EXPECT_EQ (processor.melody(), editor->workingMelody);
+    EXPECT_EQ (editor->undoHistory.size(), 4u);
+
+    click (captioned ("LOCK"));
+    EXPECT_FALSE (editor->workingMelody.steps[0].locked);
+    for (int i = 0; i < 5; ++i)
+        click ("UNDO");
+    EXPECT_EQ (editor->workingMelody, before);
+}
+
+TEST_F (EditorEditing, ReducingTheRangeMovesUnlockedStepsToTheTop)
+{
+    adopt (phraseWith ([] (vn::Melody& m)
+                       {
+                           m.scale = 0;
+                           m.range = 3;
+                           m.steps[5].degree = 18;
+                       }));
+
+    named<juce::ComboBox> ("PITCH RANGE").setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (editor->workingMelody.range, 2);
+    EXPECT_EQ (editor->workingMelody.steps[5].degree, 13);
+    EXPECT_EQ (processor.melody(), editor->workingMelody);
+    EXPECT_EQ (editor->undoHistory.size(), 1u);
+}
+
+TEST_F (EditorEditing, RangeCheckRefusesToMoveALockedStep)
+{
+    for (const int lockedStep : { 5, 40 }) // 40 lies beyond the 32-step phrase and is not drawn
+    {
+        SCOPED_TRACE (lockedStep);
+        const auto phrase = phraseWith ([lockedStep] (vn::Melody& m)
+                                        {
+                                            m.scale = 0;
+                                            m.range = 3;
+                                            m.steps[(size_t) lockedStep].degree = 18;
+                                            m.steps[(size_t) lockedStep].locked = true;
+                                        });
+        adopt (phrase);
+
+        auto& rangeBox = named<juce::ComboBox> ("PITCH RANGE");
+        rangeBox.setSelectedId (2, juce::sendNotificationSync);
+        EXPECT_EQ (rangeBox.getSelectedId(), 3);
+        EXPECT_EQ (editor->statusLine.getText(), "Unlock out-of-range steps before reducing range or changing scale.");
+        EXPECT_EQ (editor->workingMelody, phrase);
+        EXPECT_EQ (processor.melody(), phrase);
+        EXPECT_TRUE (editor->undoHistory.empty());
+    }
+}
+
+TEST_F (EditorEditing, PentatonicMovesHighDegreesDown)
+{
+    adopt (phraseWith ([] (vn::Melody& m)
+                       {
+                           m.scale = 0;
+                           for (int j = 0; j < 4; ++j)
+                               m.steps[(size_t) j].degree = 10 + j;
+                       }));
+
+    named<juce::ComboBox> ("SCALE").setSelectedId (11, juce::sendNotificationSync);
+    EXPECT_EQ (editor->workingMelody.scale, 10);
+    for (int j = 0; j < 4; ++j)
+        EXPECT_EQ (editor->workingMelody.steps[(size_t) j].degree, 9);
+}
+
+TEST_F (EditorEditing, SettingChangesKeepTheStepsAndTakeOneUndoStep)
+{
+    const auto before = editor->workingMelody;
+    named<juce::ComboBox> ("ROOT NOTE").setSelectedId (3, juce::sendNotificationSync);
+    named<juce::Slider> ("SWING").setValue (40.0, juce::sendNotificationSync);
+    named<juce::ComboBox> ("PHRASE LENGTH").setSelectedId (1, juce::sendNotificationSync);
+
+    auto expected = before;
+    expected.key = 2;
+    expected.swing = 40;
+    expected.length = 16;
+    EXPECT_EQ (editor->workingMelody, expected);
+    EXPECT_EQ (processor.melody(), expected);
+    EXPECT_EQ (editor->undoHistory.size(), 3u);
+    EXPECT_EQ (editor->stepInfo.getText(), "STEP 1   /   D3   /   1 bars");
+}
+
+TEST_F (EditorEditing, ASliderDragIsOneUndoStep)
+{
+    auto& density = named<juce::Slider> ("NOTE DENSITY");
+    density.onDragStart();
+    for (const double value : { 60.0, 50.0, 40.0 })
+        density.setValue (value, juce::sendNotificationSync);
+    density.onDragEnd();
+
+    EXPECT_EQ (editor->workingMelody.density, 40);
+    EXPECT_EQ (editor->undoHistory.size(), 1u);
+    click ("UNDO");
+    EXPECT_EQ (editor->workingMelody.density, 85);
+}
+
+struct SeedCase
+{
+    const char* text;
+    uint32_t stored;
+    size_t undoSteps;
+};
+
+struct EditorSeed : EditorHarness, ::testing::WithParamInterface<SeedCase>
+{
+};
+
+TEST_P (EditorSeed, ReturnStoresOnlySeedsInRange)
+{
+    const auto& c = GetParam();
+    auto expected = editor->workingMelody;
+    expected.seed = c.stored;
+
+    editor->seedEditor.setText (c.text, false);
+    editor->seedEditor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    deliverPendingMessages();
+
+    EXPECT_EQ (editor->workingMelody, expected);
+    EXPECT_EQ (editor->seedEditor.getText(), juce::String (c.stored));
+    EXPECT_EQ (editor->undoHistory.size(), c.undoSteps);
+}
+
+INSTANTIATE_TEST_SUITE_P (Texts, EditorSeed,
+                          ::testing::Values (SeedCase { "1", 1, 0 }, SeedCase { "", 1, 0 }, SeedCase { "0", 1, 0 },
+                                             SeedCase { "4294967296", 1, 0 }, SeedCase { "4294967295", 4294967295u, 1 },
+                                             SeedCase { "77", 77, 1 }));
+
+TEST_F (EditorEditing, SeedFieldAcceptsOnlyTenDigits)
+{
+    editor->seedEditor.setText ({}, false);
+    editor->seedEditor.insertTextAtCaret ("12a3456789012");
+    EXPECT_EQ (editor->seedEditor.getText(), "1234567890");
+}
+
+TEST_F (EditorEditing, RejectedCommitRestoresTheProcessorsPhrase)
+{
+    // A starting point narrows the span to two octaves without the range check; the locked high
+    // step makes the result invalid.
+    const auto phrase = phraseWith ([] (vn::Melody& m)
+                                    {
+                                        m.range = 3;
+                                        m.steps[3].degree = 20;
+                                        m.steps[3].locked = true;
+                                    });
+    adopt (phrase);
+
+    editor->startBox.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (editor->workingMelody, phrase);
+    EXPECT_EQ (processor.melody(), phrase);
+    EXPECT_EQ (editor->statusLine.getText(), "Change rejected: unlock out-of-range notes first. Previous phrase preserved.");
+    EXPECT_EQ (named<juce::ComboBox> ("PITCH RANGE").getSelectedId(), 3);
+    EXPECT_EQ (editor->undoHistory.size(), 1u);
+
+    editor->timerCallback();
+    EXPECT_EQ (editor->statusLine.getText(), "Change rejected: unlock out-of-range notes first. Previous phrase preserved.");
+}
+
+TEST_F (EditorEditing, StartingPointsApplyOnlyWhenChosen)
+{
+    const auto before = processor.melody();
+    EXPECT_EQ (editor->startBox.getText(), "Goa spiral");
+    EXPECT_EQ (editor->workingMelody, before);
+
+    editor->startBox.setSelectedId (3, juce::sendNotificationSync);
+    auto expected = before;
+    vn::applyStartingPoint (expected, 3);
+    EXPECT_EQ (editor->workingMelody, expected);
+    EXPECT_EQ (named<juce::ComboBox> ("HARMONY").getText(), "Scale thirds");
+    EXPECT_EQ (editor->undoHistory.size(), 1u);
+}
+
+TEST_F (EditorEditing, OutsideChangeClearsBothHistories)
+{
+    click ("GENERATE");
+    click ("GENERATE");
+    click ("UNDO");
+    ASSERT_TRUE (button ("UNDO").isEnabled() && button ("REDO").isEnabled());
+
+    const auto restored = phraseWith ([] (vn::Melody& m) { m.tempo = 128; });
+    ASSERT_TRUE (processor.setMelody (restored));
+    editor->timerCallback();
+
+    EXPECT_EQ (editor->workingMelody, restored);
+    EXPECT_TRUE (editor->undoHistory.empty());
+    EXPECT_TRUE (editor->redoHistory.empty());
+    EXPECT_FALSE (button ("UNDO").isEnabled());
+    EXPECT_FALSE (button ("REDO").isEnabled());
+    EXPECT_EQ (named<juce::Slider> ("MANUAL TEMPO").getValue(), 128.0);
+}
+
+TEST_F (EditorEditing, OutsideChangeWaitsForTheGestureToEnd)
+{
+    const auto mine = editor->workingMelody;
+    const auto restored = phraseWith ([] (vn::Melody& m) { m.tempo = 128; });
+
+    auto& density = named<juce::Slider> ("NOTE DENSITY");
+    density.onDragStart();
+    ASSERT_TRUE (processor.setMelody (restored));
+    editor->timerCallback();
+    EXPECT_EQ (editor->workingMelody, mine);
+
+    density.onDragEnd();
+    editor->timerCallback();
+    EXPECT_EQ (editor->workingMelody, restored);
+    EXPECT_TRUE (editor->undoHistory.empty());
+}
+
+TEST_F (EditorEditing, ArrowKeysMoveTheSelectionAndNudgeTheDegree)
+{
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::leftKey)));
+    EXPECT_EQ (editor->selectedStep, 0);
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_EQ (editor->selectedStep, 2);
+    EXPECT_TRUE (editor->undoHistory.empty());
+
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_EQ (editor->workingMelody.steps[2].degree, 4);
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (editor->workingMelody.steps[2].degree, 2);
+    EXPECT_EQ (processor.melody().steps[2].degree, 2);
+    EXPECT_EQ (editor->undoHistory.size(), 3u);
+
+    for (int i = 0; i < 40; ++i)
+        press (juce::KeyPress (juce::KeyPress::rightKey));
+    EXPECT_EQ (editor->selectedStep, 31);
+    EXPECT_EQ (editor->stepInfo.getText(), "STEP 32   /   E3   /   2 bars");
+}
+
+TEST_F (EditorEditing, UpOnALockedStepIsRefusedWithAMessage)
+{
+    click (captioned ("LOCK"));
+    const auto locked = editor->workingMelody;
+
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_EQ (editor->workingMelody, locked);
+    EXPECT_EQ (editor->statusLine.getText(), "This note is locked. Disable LOCK to edit its pitch.");
+    EXPECT_EQ (editor->undoHistory.size(), 1u);
+}
+
+TEST_F (EditorEditing, CtrlZUndoesAndCtrlShiftZRedoes)
+{
+    const auto before = editor->workingMelody;
+    click ("ROTATE");
+    const auto rotated = editor->workingMelody;
+
+    EXPECT_TRUE (press (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0x1a)));
+    EXPECT_EQ (editor->workingMelody, before);
+    EXPECT_TRUE (press (juce::KeyPress ('Z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'Z')));
+    EXPECT_EQ (editor->workingMelody, rotated);
+
+    EXPECT_FALSE (press (juce::KeyPress ('z', juce::ModifierKeys::altModifier, 'z')));
+    EXPECT_FALSE (press (juce::KeyPress ('x', juce::ModifierKeys::ctrlModifier, 'x')));
+    EXPECT_FALSE (press (juce::KeyPress ('q', {}, 'q')));
+    EXPECT_EQ (editor->workingMelody, rotated);
+}
+
+TEST_F (EditorEditing, SpaceAndThePlayButtonRequestPlayOrStop)
+{
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_EQ (processor.transportRequest.load(), TavroProcessor::requestPlay);
+
+    processor.playing.store (true);
+    click ("Play or stop melody");
+    EXPECT_EQ (processor.transportRequest.load(), TavroProcessor::requestStop);
+    EXPECT_EQ (editor->workingMelody, processor.melody());
+}
+
+TEST_F (EditorEditing, AListWithoutSelectionChangesNothing)
+{
+    const auto before = editor->workingMelody;
+    for (const auto* name : { "SCALE", "PITCH RANGE" })
+    {
+        SCOPED_TRACE (name);
+        auto& box = named<juce::ComboBox> (name);
+        const auto shown = box.getText();
+        box.setSelectedId (0, juce::sendNotificationSync);
+        EXPECT_EQ (box.getText(), shown);
+        EXPECT_EQ (editor->workingMelody, before);
+        EXPECT_TRUE (editor->undoHistory.empty());
+    }
+}

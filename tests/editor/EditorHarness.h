@@ -1,0 +1,141 @@
+// A real processor with its real editor, and the means to operate the editor the way a person
+// does: controls found by their names, synthetic mouse events, key presses.
+#pragma once
+
+#include "Editor.h"
+#include "PhraseNotation.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace juce
+{
+// The message loop's single step; controls such as text editors report some events through it.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+inline bool displayAvailable()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+struct EditorHarness : ::testing::Test
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    TavroProcessor processor;
+    std::unique_ptr<TavroEditor> editor;
+
+    void SetUp() override
+    {
+        if (! displayAvailable())
+            GTEST_SKIP() << "the editor needs a display; DISPLAY is not set";
+        openEditor();
+    }
+
+    void openEditor()
+    {
+        editor.reset (dynamic_cast<TavroEditor*> (processor.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+    }
+
+    template <typename Control>
+    Control& named (const juce::String& name)
+    {
+        for (auto* child : editor->getChildren())
+            if (auto* control = dynamic_cast<Control*> (child); control != nullptr && child->getName() == name)
+                return *control;
+        ADD_FAILURE() << "no control named " << name;
+        throw std::runtime_error ("missing control");
+    }
+
+    juce::Button& captioned (const juce::String& caption)
+    {
+        for (auto* child : editor->getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == caption)
+                return *button;
+        ADD_FAILURE() << "no button captioned " << caption;
+        throw std::runtime_error ("missing button");
+    }
+
+    juce::Button& button (const juce::String& name) { return named<juce::Button> (name); }
+
+    static juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> position, juce::ModifierKeys mods,
+                                     juce::Point<float> downPosition, bool dragged)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                 &target, &target, now, downPosition, now, 1, dragged };
+    }
+
+    // Presses and releases the left button in the middle of a control.
+    static void click (juce::Component& control)
+    {
+        const auto centre = control.getLocalBounds().getCentre().toFloat();
+        const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+        control.mouseDown (mouseAt (control, centre, left, centre, false));
+        control.mouseUp (mouseAt (control, centre, juce::ModifierKeys(), centre, false));
+    }
+
+    void click (const juce::String& buttonName) { click (button (buttonName)); }
+
+    // Window pixel of a point of the design canvas.
+    juce::Point<float> pixelOf (juce::Point<float> design) const { return design.transformedBy (editor->viewTransform); }
+
+    static juce::ModifierKeys buttonWith (int keys, int mouseButton = juce::ModifierKeys::leftButtonModifier)
+    {
+        return juce::ModifierKeys (keys | mouseButton);
+    }
+
+    void pressRoll (juce::Point<float> design, juce::ModifierKeys mods = buttonWith (0))
+    {
+        const auto at = pixelOf (design);
+        editor->mouseDown (mouseAt (*editor, at, mods, at, false));
+        editor->mouseUp (mouseAt (*editor, at, mods.withoutMouseButtons(), at, false));
+    }
+
+    void strokeRoll (std::initializer_list<juce::Point<float>> designPath, juce::ModifierKeys mods = buttonWith (0))
+    {
+        const auto start = pixelOf (*designPath.begin());
+        editor->mouseDown (mouseAt (*editor, start, mods, start, false));
+        for (auto point : designPath)
+            editor->mouseDrag (mouseAt (*editor, pixelOf (point), mods, start, true));
+        editor->mouseUp (mouseAt (*editor, pixelOf (*(designPath.end() - 1)), mods.withoutMouseButtons(), start, true));
+    }
+
+    static void deliverPendingMessages()
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+    }
+
+    bool press (const juce::KeyPress& key) { return editor->keyPressed (key); }
+
+    // Puts a phrase into the processor the way a restored host state does, and lets the editor
+    // adopt it on its next tick.
+    void adopt (const vn::Melody& phrase)
+    {
+        ASSERT_TRUE (processor.setMelody (phrase));
+        editor->timerCallback();
+        ASSERT_EQ (editor->workingMelody, phrase);
+    }
+
+    // The processor's first phrase with a few fields changed, for tests that need a known record.
+    vn::Melody phraseWith (std::function<void (vn::Melody&)> change) const
+    {
+        auto m = processor.melody();
+        change (m);
+        return m;
+    }
+};
+
+// Design coordinates of the centre of a roll cell.
+inline juce::Point<float> cellCentre (const vn::Melody& m, int step, int degree)
+{
+    const float columnWidth = 1060.0f / (float) m.length;
+    const float rowHeight = 230.0f / (float) m.span();
+    return { 92.0f + ((float) step + 0.5f) * columnWidth, 792.0f - ((float) degree + 0.5f) * rowHeight };
+}

@@ -1,0 +1,214 @@
+// Piano-roll mouse editing: hit testing through the scaled and centred view at the roll's edges,
+// the modifier rules of a press, and strokes.
+#include "EditorHarness.h"
+
+namespace
+{
+struct EditorRoll : EditorHarness
+{
+    // A 16-step Phrygian dominant phrase over two octaves: 14 rows, columns 66.25 units wide.
+    void useSixteenSteps()
+    {
+        adopt (phraseWith ([] (vn::Melody& m)
+                           {
+                               m.length = 16;
+                               for (auto& s : m.steps)
+                                   s = { 7, false, false, false, false };
+                           }));
+    }
+
+    // Presses at a window pixel; returns whether the press made an undo step.
+    bool pressPixel (juce::Point<float> pixel)
+    {
+        const auto steps = editor->undoHistory.size();
+        const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+        editor->mouseDown (mouseAt (*editor, pixel, left, pixel, false));
+        editor->mouseUp (mouseAt (*editor, pixel, {}, pixel, false));
+        return editor->undoHistory.size() > steps;
+    }
+};
+
+struct Hit
+{
+    float x, y;
+    bool inside;
+    int step, degree;
+};
+
+// Edges of the roll in design units (x 92..1151, y 562..791 are inside).
+const Hit edgeHits[] = {
+    { 92, 700, true, 0, 5 },      { 1151, 700, true, 15, 5 },  { 500, 791, true, 6, 0 },
+    { 500, 562, true, 6, 13 },    { 157.9f, 700, true, 0, 5 }, { 158.6f, 700, true, 1, 5 },
+    { 91, 700, false, 0, 0 },     { 1152, 700, false, 0, 0 },  { 500, 792, false, 0, 0 },
+    { 500, 561, false, 0, 0 },    { 91.4f, 700, false, 0, 0 }, { 91.6f, 791.4f, true, 0, 0 },
+};
+
+struct WindowSize
+{
+    int width, height;
+};
+
+struct EditorRollScales : EditorRoll, ::testing::WithParamInterface<WindowSize>
+{
+};
+} // namespace
+
+TEST_P (EditorRollScales, EdgesHitTheFirstAndLastCells)
+{
+    editor->setSize (GetParam().width, GetParam().height);
+    useSixteenSteps();
+
+    for (const auto& hit : edgeHits)
+    {
+        SCOPED_TRACE (juce::String (hit.x) + ", " + juce::String (hit.y));
+        const auto before = editor->workingMelody;
+        editor->selectedStep = 8;
+
+        const bool edited = pressPixel (pixelOf ({ hit.x, hit.y }));
+        EXPECT_EQ (edited, hit.inside);
+        if (! hit.inside)
+        {
+            EXPECT_EQ (editor->workingMelody, before);
+            EXPECT_EQ (editor->selectedStep, 8);
+            continue;
+        }
+
+        EXPECT_EQ (editor->selectedStep, hit.step);
+        EXPECT_EQ (editor->workingMelody.steps[(size_t) hit.step].degree, hit.degree);
+        EXPECT_EQ (processor.melody(), editor->workingMelody);
+        click ("UNDO");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, EditorRollScales,
+                          ::testing::Values (WindowSize { 1200, 1040 }, WindowSize { 1080, 936 },
+                                             WindowSize { 1044, 905 }, WindowSize { 1800, 1560 },
+                                             WindowSize { 1500, 1040 }, WindowSize { 720, 700 }),
+                          [] (const auto& testCase)
+                          { return std::to_string (testCase.param.width) + "x" + std::to_string (testCase.param.height); });
+
+TEST_F (EditorRoll, WholePixelsAtEightySevenPercentRoundToTheNearestDesignUnit)
+{
+    editor->setSize (1044, 905);
+    useSixteenSteps();
+    ASSERT_FLOAT_EQ (editor->viewScale, 0.87f);
+
+    // Pixel 79 lies at design x 90.8, pixel 80 at 91.95; pixel 1001 at 1150.6, pixel 1002 at 1151.7.
+    EXPECT_FALSE (pressPixel ({ 79.0f, 609.0f }));
+    EXPECT_TRUE (pressPixel ({ 80.0f, 609.0f }));
+    EXPECT_EQ (editor->selectedStep, 0);
+    EXPECT_TRUE (pressPixel ({ 1001.0f, 609.0f }));
+    EXPECT_EQ (editor->selectedStep, 15);
+    EXPECT_FALSE (pressPixel ({ 1002.0f, 609.0f }));
+}
+
+namespace
+{
+struct PressCase
+{
+    const char* name;
+    bool startLocked;
+    int keys;
+    int mouseButton;
+    std::string expected; // step 4 afterwards: degree, then r a s, then L when locked
+};
+
+// Step 4 starts as degree 7, a rest; the press lands on degree 5.
+const PressCase pressCases[] = {
+    { "PlainDraws", false, 0, juce::ModifierKeys::leftButtonModifier, "5" },
+    { "ShiftTogglesRest", false, juce::ModifierKeys::shiftModifier, juce::ModifierKeys::leftButtonModifier, "7" },
+    { "RightTogglesAccent", false, 0, juce::ModifierKeys::rightButtonModifier, "7ra" },
+    { "CtrlTogglesSlide", false, juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::leftButtonModifier, "7rs" },
+    { "AltLocks", false, juce::ModifierKeys::altModifier, juce::ModifierKeys::leftButtonModifier, "7rL" },
+    { "ShiftBeatsCtrl", false, juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier,
+      juce::ModifierKeys::leftButtonModifier, "7" },
+    { "AltUnlocks", true, juce::ModifierKeys::altModifier, juce::ModifierKeys::leftButtonModifier, "7r" },
+    { "LockedIgnoresPlain", true, 0, juce::ModifierKeys::leftButtonModifier, "7rL" },
+    { "LockedIgnoresShift", true, juce::ModifierKeys::shiftModifier, juce::ModifierKeys::leftButtonModifier, "7rL" },
+    { "LockedIgnoresRight", true, 0, juce::ModifierKeys::rightButtonModifier, "7rL" },
+    { "LockedIgnoresCtrl", true, juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::leftButtonModifier, "7rL" },
+};
+
+std::string describeStep (const vn::Melody& m, int step)
+{
+    return describeSteps (m, step + 1).substr (describeSteps (m, step).size() + (step > 0 ? 1 : 0))
+         + (m.steps[(size_t) step].locked ? "L" : "");
+}
+
+struct EditorRollPress : EditorRoll, ::testing::WithParamInterface<PressCase>
+{
+};
+} // namespace
+
+TEST_P (EditorRollPress, FirstMatchingModifierRuleDecides)
+{
+    const auto& c = GetParam();
+    editor->setSize (1080, 936);
+    useSixteenSteps();
+    auto start = editor->workingMelody;
+    start.steps[4].rest = true;
+    start.steps[4].locked = c.startLocked;
+    adopt (start);
+
+    pressRoll (cellCentre (start, 4, 5), buttonWith (c.keys, c.mouseButton));
+    EXPECT_EQ (describeStep (editor->workingMelody, 4), c.expected);
+    EXPECT_EQ (editor->selectedStep, 4);
+    EXPECT_EQ (processor.melody(), editor->workingMelody);
+
+    // Every press takes exactly one undo step, even one that changes nothing.
+    ASSERT_EQ (editor->undoHistory.size(), 1u);
+    click ("UNDO");
+    EXPECT_EQ (editor->workingMelody, start);
+}
+
+INSTANTIATE_TEST_SUITE_P (Modifiers, EditorRollPress, ::testing::ValuesIn (pressCases),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+TEST_F (EditorRoll, PlainStrokePaintsEveryStepItPassesInOneUndoStep)
+{
+    useSixteenSteps();
+    auto start = editor->workingMelody;
+    for (auto& s : start.steps)
+        s.rest = true;
+    start.steps[6].locked = true;
+    adopt (start);
+
+    std::vector<juce::Point<float>> path;
+    for (int j = 2; j <= 9; ++j)
+        path.push_back (cellCentre (start, j, 11 - j));
+
+    const auto first = pixelOf (path.front());
+    editor->mouseDown (mouseAt (*editor, first, buttonWith (0), first, false));
+    for (auto point : path)
+        editor->mouseDrag (mouseAt (*editor, pixelOf (point), buttonWith (0), first, true));
+    editor->mouseUp (mouseAt (*editor, pixelOf (path.back()), {}, first, true));
+
+    EXPECT_EQ (describeSteps (editor->workingMelody, 11), "7r 7r 9 8 7 6 7r 4 3 2 7r");
+    EXPECT_EQ (editor->selectedStep, 9);
+    EXPECT_EQ (editor->undoHistory.size(), 1u);
+    EXPECT_EQ (processor.melody(), editor->workingMelody);
+}
+
+TEST_F (EditorRoll, TogglesHappenOnlyOnThePress)
+{
+    useSixteenSteps();
+    const auto start = editor->workingMelody;
+    strokeRoll ({ cellCentre (start, 2, 7), cellCentre (start, 3, 1), cellCentre (start, 4, 1) },
+                buttonWith (juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ (describeSteps (editor->workingMelody, 5), "7 7 7r 7 7");
+    EXPECT_EQ (editor->undoHistory.size(), 1u);
+}
+
+TEST_F (EditorRoll, PressOutsideTheRollStartsNoStroke)
+{
+    useSixteenSteps();
+    const auto start = editor->workingMelody;
+    const auto outside = pixelOf ({ 500.0f, 540.0f });
+    editor->mouseDown (mouseAt (*editor, outside, buttonWith (0), outside, false));
+    EXPECT_FALSE (editor->gestureActive);
+    editor->mouseDrag (mouseAt (*editor, pixelOf (cellCentre (start, 5, 2)), buttonWith (0), outside, true));
+    editor->mouseUp (mouseAt (*editor, outside, {}, outside, true));
+
+    EXPECT_EQ (editor->workingMelody, start);
+    EXPECT_TRUE (editor->undoHistory.empty());
+}

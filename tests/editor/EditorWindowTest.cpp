@@ -1,0 +1,278 @@
+// The editor window: scaling and centring of the design canvas, the display-size list, the
+// remembered size, the controls and their parameter bindings, and the status poll.
+#include "EditorHarness.h"
+
+namespace
+{
+struct EditorWindow : EditorHarness
+{
+};
+
+struct SizeCase
+{
+    int width, height;
+    float scale;
+    float offsetX, offsetY;
+    int sizeId;
+    const char* sizeText;
+};
+
+const SizeCase sizeCases[] = {
+    { 1200, 1040, 1.0f, 0.0f, 0.0f, 5, "100%" },
+    { 1080, 936, 0.9f, 0.0f, 0.0f, 4, "90%" },
+    { 1044, 905, 0.87f, 0.0f, 0.1f, 0, "87%" },
+    { 1500, 1040, 1.0f, 150.0f, 0.0f, 5, "100%" },
+    { 1800, 1560, 1.5f, 0.0f, 0.0f, 7, "150%" },
+    { 720, 624, 0.6f, 0.0f, 0.0f, 2, "60%" },
+};
+
+struct EditorSizes : EditorHarness, ::testing::WithParamInterface<SizeCase>
+{
+};
+} // namespace
+
+TEST_P (EditorSizes, CanvasIsScaledCentredAndShownInTheSizeList)
+{
+    const auto& c = GetParam();
+    editor->setSize (c.width, c.height);
+
+    EXPECT_FLOAT_EQ (editor->viewScale, c.scale);
+    const auto origin = juce::Point<float>().transformedBy (editor->viewTransform);
+    EXPECT_NEAR (origin.x, c.offsetX, 1e-3);
+    EXPECT_NEAR (origin.y, c.offsetY, 1e-3);
+
+    auto& sizeBox = dynamic_cast<juce::ComboBox&> (*editor->findChildWithID ("viewSize"));
+    EXPECT_EQ (sizeBox.getSelectedId(), c.sizeId);
+    EXPECT_EQ (sizeBox.getText(), c.sizeText);
+
+    EXPECT_EQ (processor.editorWidth.load(), c.width);
+    EXPECT_EQ (processor.editorHeight.load(), c.height);
+
+    // Controls are drawn and hit through the same transform as the painting.
+    auto& play = *editor->findChildWithID ("transportPlay");
+    const auto area = editor->getLocalArea (&play, play.getLocalBounds().toFloat());
+    EXPECT_NEAR (area.getX(), 40.0f * c.scale + c.offsetX, 1e-3);
+    EXPECT_NEAR (area.getY(), 100.0f * c.scale + c.offsetY, 1e-3);
+    EXPECT_NEAR (area.getWidth(), 172.0f * c.scale, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P (Windows, EditorSizes, ::testing::ValuesIn (sizeCases),
+                          [] (const auto& testCase)
+                          { return std::to_string (testCase.param.width) + "x" + std::to_string (testCase.param.height); });
+
+TEST_F (EditorWindow, OpensAtTheRememberedSize)
+{
+    EXPECT_EQ (editor->getWidth(), 1080);
+    EXPECT_EQ (editor->getHeight(), 936);
+    EXPECT_EQ (dynamic_cast<juce::ComboBox&> (*editor->findChildWithID ("viewSize")).getSelectedId(), 4);
+
+    editor->setSize (1200, 1040);
+    editor.reset();
+    openEditor();
+    EXPECT_EQ (editor->getWidth(), 1200);
+    EXPECT_EQ (editor->getHeight(), 1040);
+}
+
+TEST_F (EditorWindow, OpeningNeverGrowsBeyondTheRememberedScale)
+{
+    editor.reset();
+    processor.editorWidth.store (1800);
+    processor.editorHeight.store (624);
+    openEditor();
+    EXPECT_EQ (editor->getWidth(), 720);
+    EXPECT_EQ (editor->getHeight(), 624);
+    EXPECT_EQ (processor.editorWidth.load(), 720);
+}
+
+TEST_F (EditorWindow, ForcedSizesAreRememberedOnlyWithinTheLimits)
+{
+    editor->setSize (1900, 1600);
+    EXPECT_EQ (processor.editorWidth.load(), 1800);
+    EXPECT_EQ (processor.editorHeight.load(), 1560);
+    editor->setSize (600, 500);
+    EXPECT_EQ (processor.editorWidth.load(), 720);
+    EXPECT_EQ (processor.editorHeight.load(), 624);
+}
+
+TEST_F (EditorWindow, DisplaySizeItemsSetTheScale)
+{
+    auto& sizeBox = dynamic_cast<juce::ComboBox&> (*editor->findChildWithID ("viewSize"));
+    EXPECT_EQ (sizeBox.getName(), "Display size");
+    ASSERT_EQ (sizeBox.getNumItems(), 7);
+    EXPECT_EQ (sizeBox.getItemText (0), "Fit screen");
+    EXPECT_EQ (sizeBox.getItemText (6), "150%");
+
+    // 150 % is set even where the display is smaller; only "Fit screen" looks at the display.
+    sizeBox.setSelectedId (7, juce::sendNotificationSync);
+    EXPECT_EQ (editor->getWidth(), 1800);
+    EXPECT_EQ (editor->getHeight(), 1560);
+
+    sizeBox.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (editor->getWidth(), 720);
+    EXPECT_EQ (sizeBox.getSelectedId(), 2);
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    const auto area = display->userArea;
+    const float fit = juce::jlimit (0.6f, 1.5f, std::min ((float) (area.getWidth() - 60) / 1200.0f,
+                                                          (float) (area.getHeight() - 100) / 1040.0f));
+    sizeBox.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (editor->getWidth(), juce::roundToInt (1200.0f * fit));
+    EXPECT_EQ (editor->getHeight(), juce::roundToInt (1040.0f * fit));
+}
+
+TEST_F (EditorWindow, ViewScaleIsClamped)
+{
+    editor->setViewScale (2.0f);
+    EXPECT_EQ (editor->getWidth(), 1800);
+    editor->setViewScale (0.1f);
+    EXPECT_EQ (editor->getWidth(), 720);
+    EXPECT_EQ (editor->getHeight(), 624);
+}
+
+TEST_F (EditorWindow, ControlsCarryTheirNamesAndTooltips)
+{
+    struct Expected
+    {
+        const char* name;
+        const char* tooltip;
+    };
+    const Expected controls[] = {
+        { "ROOT NOTE", "Root note for the entire melody." },
+        { "PITCH RANGE", "Number of octaves available to the melody." },
+        { "MANUAL TEMPO", "Used when DAW tempo sync is unavailable or switched off." },
+        { "Generation seed", "Reproducible generation number. Generate and Variation advance it." },
+        { "Audition sound", "Audition sound only. MIDI export works with any destination synth." },
+        { "SYNC TO DAW", "Use DAW tempo and follow its playback. Local PLAY/STOP temporarily overrides transport "
+                         "until the next DAW start/stop." },
+        { "GENERATE", "Create a new melody with the settings below. Locked notes are preserved." },
+        { "DRAG MIDI", "Drag this melody as a MIDI file onto a DAW instrument track. SAVE MIDI is the fallback." },
+        { "Play or stop melody", "Play or stop TAVRO. Audition at the DAW tempo even when its transport is stopped. "
+                                 "Space also toggles playback." },
+        { "UNDO", "" },
+        { "OPEN PHRASE", "" },
+    };
+
+    for (const auto& c : controls)
+    {
+        SCOPED_TRACE (c.name);
+        auto& control = named<juce::Component> (c.name);
+        auto* client = dynamic_cast<juce::SettableTooltipClient*> (&control);
+        ASSERT_NE (client, nullptr);
+        EXPECT_EQ (client->getTooltip(), c.tooltip);
+    }
+
+    EXPECT_EQ (named<juce::ComboBox> ("SCALE").getItemText (9), "Phrygian dominant");
+    EXPECT_EQ (named<juce::ComboBox> ("SCALE").getText(), "Phrygian dominant");
+    EXPECT_EQ (named<juce::ComboBox> ("PHRASE LENGTH").getText(), "2 bars / 32 steps");
+    EXPECT_EQ (named<juce::ComboBox> ("PITCH RANGE").getText(), "2 octaves");
+    EXPECT_EQ (named<juce::Slider> ("NOTE LENGTH").getMinimum(), 10.0);
+    EXPECT_EQ (named<juce::Slider> ("NOTE LENGTH").getMaximum(), 95.0);
+    EXPECT_EQ (named<juce::Slider> ("NOTE LENGTH").getValue(), 65.0);
+    EXPECT_EQ (editor->seedEditor.getText(), "1");
+    EXPECT_EQ (editor->stepInfo.getText(), "STEP 1   /   C3   /   2 bars");
+    EXPECT_EQ (editor->hintLine.getText(),
+               "Draw pitch   Shift: rest   Right-click: accent   Alt: lock   Ctrl: slide   Arrows: edit");
+}
+
+TEST_F (EditorWindow, ParameterControlsFollowTheHostParameters)
+{
+    auto& level = named<juce::Slider> ("Audition volume");
+    EXPECT_EQ (level.getTextFromValue (0.18), "36%");
+    EXPECT_DOUBLE_EQ (level.getValueFromText ("50%"), 0.25);
+    EXPECT_EQ (level.getTextFromValue (level.getValue()), "36%");
+
+    level.setValue (0.25, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (processor.state.getRawParameterValue ("level")->load(), 0.25f);
+
+    auto& follow = named<juce::Button> ("SYNC TO DAW");
+    EXPECT_TRUE (follow.getToggleState());
+    click (follow);
+    EXPECT_EQ (processor.state.getRawParameterValue ("follow")->load(), 0.0f);
+
+    auto& tone = named<juce::ComboBox> ("Audition sound");
+    EXPECT_EQ (tone.getText(), "Soft lead");
+    tone.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (processor.state.getRawParameterValue ("tone")->load(), 2.0f);
+
+    processor.state.getParameter ("monitor")->setValueNotifyingHost (0.0f);
+    EXPECT_FALSE (named<juce::Button> ("MONITOR SOUND").getToggleState());
+}
+
+namespace
+{
+struct TransportCase
+{
+    bool playing, following, localOverride;
+    const char* caption;
+    const char* state;
+};
+
+struct EditorTransport : EditorHarness, ::testing::WithParamInterface<TransportCase>
+{
+};
+} // namespace
+
+TEST_P (EditorTransport, TimerShowsThePlaybackState)
+{
+    const auto& c = GetParam();
+    processor.playing.store (c.playing);
+    processor.following.store (c.following);
+    processor.localOverride.store (c.localOverride);
+    processor.currentTempo.store (128.26);
+    editor->timerCallback();
+
+    EXPECT_EQ (editor->findChildWithID ("transportPlay")->getName(), "Play or stop melody");
+    EXPECT_EQ (dynamic_cast<juce::Button&> (*editor->findChildWithID ("transportPlay")).getButtonText(), c.caption);
+    EXPECT_EQ (editor->transportState.getText(), c.state);
+    EXPECT_EQ (named<juce::Slider> ("MANUAL TEMPO").isEnabled(), ! c.following);
+    EXPECT_EQ (editor->settingLabels[13].isEnabled(), ! c.following);
+    EXPECT_EQ (editor->statusLine.getText(),
+               juce::String ("128.3 BPM  /  ") + (c.following ? "DAW tempo" : "Internal tempo") + "  /  2 bars");
+}
+
+INSTANTIATE_TEST_SUITE_P (States, EditorTransport,
+                          ::testing::Values (TransportCase { false, false, false, "PLAY", "Ready to play" },
+                                             TransportCase { false, true, false, "PLAY", "Ready to play" },
+                                             TransportCase { true, true, false, "STOP", "Playing with your DAW" },
+                                             TransportCase { true, true, true, "STOP", "Preview playing" },
+                                             TransportCase { true, false, false, "STOP", "Preview playing" }));
+
+TEST_F (EditorWindow, StatusLineNamesTheBarsOfThePhrase)
+{
+    for (const auto& [id, bars] : { std::pair { 1, "1 bars" }, std::pair { 3, "4 bars" } })
+    {
+        named<juce::ComboBox> ("PHRASE LENGTH").setSelectedId (id, juce::sendNotificationSync);
+        editor->timerCallback();
+        EXPECT_TRUE (editor->statusLine.getText().endsWith (juce::String ("  /  ") + bars));
+        EXPECT_TRUE (editor->stepInfo.getText().endsWith (juce::String ("   /   ") + bars));
+    }
+    EXPECT_TRUE (editor->statusLine.getText().startsWith ("145.0 BPM  /  Internal tempo"));
+}
+
+TEST_F (EditorWindow, AMessageHoldsTheStatusLineUntilItsTimeIsUp)
+{
+    editor->showStatus ("Saved / loaded successfully");
+    editor->timerCallback();
+    EXPECT_EQ (editor->statusLine.getText(), "Saved / loaded successfully");
+    EXPECT_NEAR (editor->statusUntil - juce::Time::getMillisecondCounterHiRes(), 5000.0, 1000.0);
+
+    editor->statusUntil = juce::Time::getMillisecondCounterHiRes() - 1.0;
+    editor->timerCallback();
+    EXPECT_EQ (editor->statusLine.getText(), "145.0 BPM  /  Internal tempo  /  2 bars");
+}
+
+TEST_F (EditorWindow, ClosingKeepsThePhraseAndTheSize)
+{
+    click ("GENERATE");
+    const auto phrase = editor->workingMelody;
+    editor->setSize (1200, 1040);
+    editor.reset();
+
+    EXPECT_EQ (processor.melody(), phrase);
+    openEditor();
+    EXPECT_EQ (editor->workingMelody, phrase);
+    EXPECT_TRUE (editor->undoHistory.empty());
+    EXPECT_FALSE (button ("UNDO").isEnabled());
+    EXPECT_EQ (editor->getWidth(), 1200);
+}
