@@ -65,8 +65,13 @@ public:
     void transform (int mode);
     void history (bool redo);
 
-    // File actions: 0 save MIDI, 1 save phrase, 2 open phrase.
+    // File actions: 0 save MIDI, 1 save phrase, 2 open phrase. The dialog runs asynchronously
+    // and hands its result to completeFileAction; an empty file means it was cancelled.
     void fileAction (int action);
+    void completeFileAction (int action, const juce::File& chosen);
+
+    // Playback tempo written into exported MIDI files: rounded and kept within 40..240.
+    static int exportTempo (double playbackTempo);
 
     TavroProcessor& audioProcessor;
     TavroLook look;
@@ -139,8 +144,10 @@ private:
     void paintPlayHead (juce::Graphics&) const;
     void paintFooter (juce::Graphics&) const;
 
-    // Starts an external drag of the phrase as a MIDI file (file actions unit).
+    // Writes the working phrase to a new temporary MIDI file and offers it to the desktop.
     void startMidiDrag();
+    bool openPhrase (const juce::File&);
+    vn::Melody melodyForExport() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavroEditor)
 };

@@ -77,12 +77,6 @@ void TavroProcessor::setCurrentProgram (int) {}
 const juce::String TavroProcessor::getProgramName (int) { return "Phrase"; }
 void TavroProcessor::changeProgramName (int, const juce::String&) {}
 
-void TavroProcessor::getStateInformation (juce::MemoryBlock&) {}
-void TavroProcessor::setStateInformation (const void*, int) {}
-
-bool TavroProcessor::savePhrase (const juce::File&) const { return false; }
-bool TavroProcessor::loadPhrase (const juce::File&) { return false; }
-
 bool TavroProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto output = layouts.getMainOutputChannelSet();

@@ -1,0 +1,419 @@
+#include "DesktopAtoms.h"
+#include "EditorHarness.h"
+#include "MelodyMidi.h"
+#include "PersistenceSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+
+// The file dialog opens a real window; it must outlive every test's framework connection.
+const DesktopAtoms desktopAtoms;
+
+const juce::String succeeded = "Saved / loaded successfully";
+const juce::String failed = "File operation failed; phrase preserved.";
+
+enum Action
+{
+    saveMidi = 0,
+    savePhrase = 1,
+    openPhrase = 2
+};
+
+// mido's reading of a MIDI file, one event a line (see dump_midi.py).
+juce::StringArray readMidi (const juce::File& file)
+{
+    const auto command = juce::String (TAVRO_PYTHON " " TAVRO_MIDI_DUMP " '") + file.getFullPathName() + "'";
+    juce::StringArray lines;
+    FILE* pipe = popen (command.toRawUTF8(), "r");
+    if (pipe == nullptr)
+        return lines;
+
+    juce::String text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread (buffer, 1, sizeof buffer, pipe)) > 0;)
+        text += juce::String::fromUTF8 (buffer, (int) n);
+    EXPECT_EQ (pclose (pipe), 0) << command;
+    lines.addLines (text.trimEnd());
+    return lines;
+}
+
+juce::String tempoLine (int bpm) { return "0 set_tempo " + juce::String (60000000 / bpm); }
+
+struct FileActions : EditorHarness
+{
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("tavro-file-actions-" + juce::String::toHexString (juce::Random().nextInt64()));
+
+    void SetUp() override
+    {
+        EditorHarness::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+
+    juce::String status() const { return editor->statusLine.getText(); }
+
+    bool statusHeldForFiveSeconds() const
+    {
+        const auto remaining = editor->statusUntil - juce::Time::getMillisecondCounterHiRes();
+        return remaining > 4000.0 && remaining <= 5000.0;
+    }
+
+    // Everything an action may change, to show that a failure changed none of it.
+    struct Snapshot
+    {
+        vn::Melody working, live;
+        std::vector<vn::Melody> undo, redo;
+
+        bool operator== (const Snapshot& o) const
+        {
+            return working == o.working && live == o.live && undo == o.undo && redo == o.redo;
+        }
+    };
+
+    Snapshot snapshot() const { return { editor->workingMelody, processor.melody(), editor->undoHistory, editor->redoHistory }; }
+};
+
+} // namespace
+
+TEST_F (FileActions, ButtonsAreWiredToTheirActions)
+{
+    EXPECT_EQ (captioned ("SAVE MIDI").getName(), "SAVE MIDI");
+    EXPECT_EQ (captioned ("DRAG MIDI").getTooltip(),
+               "Drag this melody as a MIDI file onto a DAW instrument track. SAVE MIDI is the fallback.");
+
+    // A click starts the dialog, which runs asynchronously: the chooser exists and nothing else changed.
+    const auto before = snapshot();
+    for (auto* caption : { "SAVE MIDI", "SAVE PHRASE", "OPEN PHRASE" })
+    {
+        editor->chooser.reset();
+        captioned (caption).triggerClick();
+        deliverPendingMessages();
+        EXPECT_NE (editor->chooser, nullptr) << caption;
+    }
+    editor->chooser.reset();
+    EXPECT_TRUE (snapshot() == before);
+}
+
+TEST_F (FileActions, CancelledDialogDoesNothingAndShowsNothing)
+{
+    editor->timerCallback();
+    const auto line = status();
+    const auto until = editor->statusUntil;
+    const auto before = snapshot();
+
+    for (int action : { saveMidi, savePhrase, openPhrase })
+    {
+        editor->completeFileAction (action, juce::File());
+        EXPECT_EQ (status(), line) << action;
+        EXPECT_EQ (editor->statusUntil, until) << action;
+        EXPECT_TRUE (snapshot() == before) << action;
+    }
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST_F (FileActions, SaveMidiWritesTheWorkingPhraseAtThePlaybackTempoUnderAMidName)
+{
+    struct Case { const char* chosen; double playbackTempo; int written; };
+    const Case cases[] = {
+        { "take", 128.6, 129 },
+        { "take.txt", 300.0, 240 },
+        { "loop.mid", 20.0, 40 },
+        { "half", 127.5, 128 },
+    };
+
+    const auto phraseTempo = editor->workingMelody.tempo;
+    for (const auto& c : cases)
+    {
+        processor.currentTempo.store (c.playbackTempo);
+        const auto chosen = file (c.chosen);
+        const auto expected = chosen.withFileExtension ("mid");
+        expected.deleteFile();
+
+        editor->completeFileAction (saveMidi, chosen);
+
+        EXPECT_EQ (status(), succeeded) << c.chosen;
+        EXPECT_TRUE (statusHeldForFiveSeconds());
+        ASSERT_TRUE (expected.existsAsFile()) << c.chosen;
+        if (chosen != expected)
+            EXPECT_FALSE (chosen.exists()) << c.chosen;
+
+        const auto events = readMidi (expected);
+        EXPECT_TRUE (events.contains (tempoLine (c.written))) << c.chosen << "\n" << events.joinIntoString ("\n");
+
+        // The first sounding step of the working phrase is the first note in the file.
+        int count = 0;
+        int step = 0;
+        while (editor->workingMelody.chord (step, count)[0] == 0 && count == 0)
+            ++step;
+        const auto firstNote = editor->workingMelody.chord (step, count)[0];
+        EXPECT_TRUE (events.joinIntoString ("\n").contains (" note_on 1 " + juce::String (firstNote) + " ")) << c.chosen;
+    }
+
+    EXPECT_EQ (editor->workingMelody.tempo, phraseTempo);
+    EXPECT_EQ (processor.melody().tempo, phraseTempo);
+}
+
+TEST_F (FileActions, ExportTempoIsRoundedAndLimited)
+{
+    struct Case { double playback; int exported; };
+    const Case cases[] = { { 128.6, 129 }, { 300.0, 240 }, { 20.0, 40 }, { 145.0, 145 }, { 127.5, 128 }, { 239.5, 240 }, { 39.4, 40 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (TavroEditor::exportTempo (c.playback), c.exported) << c.playback;
+}
+
+TEST_F (FileActions, SavePhraseWritesTheProcessorPhraseUnderATavroName)
+{
+    for (auto* name : { "idea", "idea.txt", "idea.tavro" })
+    {
+        const auto target = file (name).withFileExtension ("tavro");
+        target.deleteFile();
+        editor->completeFileAction (savePhrase, file (name));
+        EXPECT_EQ (status(), succeeded) << name;
+        ASSERT_TRUE (target.existsAsFile()) << name;
+        EXPECT_FALSE (file ("idea.txt").exists());
+
+        TavroProcessor other;
+        ASSERT_TRUE (other.loadPhrase (target));
+        EXPECT_EQ (other.melody(), processor.melody());
+    }
+}
+
+TEST_F (FileActions, OpenPhraseIsOneUndoStepAndShowsTheLoadedSettings)
+{
+    const auto saved = phraseWith ([] (vn::Melody& m) { m.scale = 3; m.length = 16; m.tempo = 132; });
+    adopt (saved);
+    editor->completeFileAction (savePhrase, file ("saved.tavro"));
+
+    click ("GENERATE");
+    const auto generated = editor->workingMelody;
+    ASSERT_NE (generated, saved);
+    ASSERT_EQ (editor->undoHistory.size(), 1u);
+
+    editor->completeFileAction (openPhrase, file ("saved.tavro"));
+    EXPECT_EQ (status(), succeeded);
+    EXPECT_EQ (editor->workingMelody, saved);
+    EXPECT_EQ (processor.melody(), saved);
+    ASSERT_EQ (editor->undoHistory.size(), 2u);
+    EXPECT_EQ (editor->undoHistory.back(), generated);
+    EXPECT_TRUE (editor->redoHistory.empty());
+    EXPECT_TRUE (editor->undoButton.isEnabled());
+    EXPECT_FALSE (editor->redoButton.isEnabled());
+    EXPECT_EQ (named<juce::ComboBox> ("SCALE").getSelectedId(), 4);
+    EXPECT_EQ (named<juce::ComboBox> ("PHRASE LENGTH").getSelectedId(), 1);
+    EXPECT_EQ ((int) named<juce::Slider> ("MANUAL TEMPO").getValue(), 132);
+
+    click ("UNDO");
+    EXPECT_EQ (editor->workingMelody, generated);
+    EXPECT_EQ (processor.melody(), generated);
+    click ("REDO");
+    EXPECT_EQ (editor->workingMelody, saved);
+    click ("REDO");
+    EXPECT_EQ (editor->workingMelody, saved) << "nothing more to redo";
+}
+
+TEST_F (FileActions, OpenPhraseDoesNotTrimAFullHistory)
+{
+    ASSERT_TRUE (processor.savePhrase (file ("p.tavro")));
+    for (int i = 0; i < 100; ++i)
+        click ("GENERATE");
+    ASSERT_EQ (editor->undoHistory.size(), 100u);
+
+    editor->completeFileAction (openPhrase, file ("p.tavro"));
+    EXPECT_EQ (status(), succeeded);
+    EXPECT_EQ (editor->undoHistory.size(), 101u);
+}
+
+TEST_F (FileActions, FailuresKeepThePhraseTheHistoriesAndExistingFiles)
+{
+    click ("GENERATE");
+    click ("VARIATION");
+    click ("UNDO");
+    ASSERT_FALSE (editor->redoHistory.empty());
+
+    ASSERT_TRUE (file ("text.tavro").replaceWithText ("not a phrase"));
+    {
+        // A valid phrase file padded past the size limit.
+        ASSERT_TRUE (processor.savePhrase (file ("big.tavro")));
+        auto text = file ("big.tavro").loadFileAsString();
+        text += juce::String::repeatedString (" ", 65537 - (int) file ("big.tavro").getSize());
+        ASSERT_TRUE (file ("big.tavro").replaceWithText (text, false, false, nullptr));
+        ASSERT_EQ (file ("big.tavro").getSize(), 65537);
+    }
+    ASSERT_TRUE (file ("state.tavro").replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TAVRO/>\n"));
+    ASSERT_TRUE (file ("occupied.mid").getChildFile ("inside").create());
+    ASSERT_TRUE (file ("occupied.tavro").getChildFile ("inside").create());
+    ASSERT_TRUE (file ("plain file").replaceWithText ("x"));
+
+    struct Case { int action; juce::File chosen; };
+    const Case cases[] = {
+        { openPhrase, file ("text.tavro") },
+        { openPhrase, file ("big.tavro") },
+        { openPhrase, file ("state.tavro") },
+        { openPhrase, file ("missing.tavro") },
+        { openPhrase, folder },
+        { saveMidi, file ("occupied") },                            // cannot replace a folder
+        { savePhrase, file ("occupied") },
+        { saveMidi, file ("plain file").getChildFile ("take") },     // no folder to write into
+        { savePhrase, file ("no such folder").getChildFile ("idea") },
+        { saveMidi, juce::File ("/proc/tavro-take") },              // a folder no one may write, root included
+    };
+
+    const auto before = snapshot();
+    const auto listing = folder.findChildFiles (juce::File::findFilesAndDirectories, true);
+    for (const auto& c : cases)
+    {
+        editor->timerCallback();
+        editor->completeFileAction (c.action, c.chosen);
+        EXPECT_EQ (status(), failed) << c.action << " " << c.chosen.getFullPathName();
+        EXPECT_TRUE (statusHeldForFiveSeconds());
+        EXPECT_TRUE (snapshot() == before) << c.action << " " << c.chosen.getFullPathName();
+    }
+
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, true), listing);
+    EXPECT_EQ (file ("text.tavro").loadFileAsString(), "not a phrase");
+    EXPECT_TRUE (file ("occupied.mid").getChildFile ("inside").existsAsFile());
+    EXPECT_TRUE (file ("occupied.tavro").getChildFile ("inside").existsAsFile());
+}
+
+TEST_F (FileActions, StatusMessageGivesWayToTheTempoLineAfterFiveSeconds)
+{
+    editor->completeFileAction (savePhrase, file ("x"));
+    ASSERT_EQ (status(), succeeded);
+    editor->timerCallback();
+    EXPECT_EQ (status(), succeeded) << "held";
+
+    editor->statusUntil = juce::Time::getMillisecondCounterHiRes() - 1.0;
+    editor->timerCallback();
+    EXPECT_TRUE (status().contains (" BPM  /  ")) << status();
+}
+
+namespace
+{
+
+struct DragGesture : FileActions
+{
+    int drags = 0;
+
+    void SetUp() override
+    {
+        FileActions::SetUp();
+        if (IsSkipped())
+            return;
+        editor->dragButton.onDragStart = [this] { ++drags; };
+    }
+
+    void press() { editor->dragButton.mouseDown (event ({ 10, 10 }, false)); }
+    void dragTo (float x, float y) { editor->dragButton.mouseDrag (event ({ x, y }, true)); }
+    void release() { static_cast<juce::Component&> (editor->dragButton).mouseUp (event ({ 10, 10 }, true)); }
+
+    juce::MouseEvent event (juce::Point<float> at, bool dragged)
+    {
+        return mouseAt (editor->dragButton, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), { 10, 10 }, dragged);
+    }
+};
+
+} // namespace
+
+TEST_F (DragGesture, StartsOncePerPressAfterSixPixels)
+{
+    press();
+    dragTo (15, 10);
+    dragTo (10, 15);
+    EXPECT_EQ (drags, 0) << "5 pixels is not a drag";
+    dragTo (16, 10);
+    EXPECT_EQ (drags, 1);
+    dragTo (60, 40);
+    dragTo (10, 10);
+    dragTo (60, 40);
+    EXPECT_EQ (drags, 1) << "one drag per press";
+    release();
+
+    press();
+    dragTo (10, 4);
+    EXPECT_EQ (drags, 2) << "the next press starts another";
+    release();
+
+    press();
+    release();
+    EXPECT_EQ (drags, 2) << "a press without movement starts none";
+}
+
+namespace
+{
+
+struct MidiDrag : FileActions
+{
+    juce::String previousTmpDir;
+
+    void SetUp() override
+    {
+        FileActions::SetUp();
+        if (IsSkipped())
+            return;
+        previousTmpDir = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
+        setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    void TearDown() override
+    {
+        if (previousTmpDir.isEmpty())
+            unsetenv ("TMPDIR");
+        else
+            setenv ("TMPDIR", previousTmpDir.toRawUTF8(), 1);
+        FileActions::TearDown();
+    }
+
+    juce::Array<juce::File> dragFiles() const { return folder.findChildFiles (juce::File::findFiles, false, "Varnel TAVRO - *.mid"); }
+
+    void dragOnce()
+    {
+        const auto at = editor->dragButton.getLocalBounds().getCentre().toFloat();
+        const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+        editor->dragButton.mouseDown (mouseAt (editor->dragButton, at, left, at, false));
+        editor->dragButton.mouseDrag (mouseAt (editor->dragButton, at + juce::Point<float> (30, 0), left, at, true));
+        static_cast<juce::Component&> (editor->dragButton).mouseUp (mouseAt (editor->dragButton, at, {}, at, true));
+    }
+};
+
+} // namespace
+
+TEST_F (MidiDrag, EachDragWritesANewMidiFileAtThePlaybackTempo)
+{
+    processor.currentTempo.store (137.6);
+    dragOnce();
+    dragOnce();
+
+    const auto files = dragFiles();
+    ASSERT_EQ (files.size(), 2);
+    EXPECT_NE (files[0], files[1]);
+    for (const auto& f : files)
+    {
+        const auto hex = f.getFileNameWithoutExtension().fromFirstOccurrenceOf ("Varnel TAVRO - ", false, false);
+        EXPECT_TRUE (hex.isNotEmpty() && hex.containsOnly ("0123456789abcdef")) << f.getFileName();
+        EXPECT_TRUE (readMidi (f).contains (tempoLine (138)));
+    }
+
+    // This editor is not on the desktop, so the desktop cannot take a drag from it.
+    EXPECT_EQ (status(), "Drag unavailable here. Use SAVE MIDI.");
+    EXPECT_TRUE (statusHeldForFiveSeconds());
+    EXPECT_EQ (editor->workingMelody.tempo, processor.melody().tempo);
+}
+
+TEST_F (MidiDrag, AFolderThatCannotTakeTheFileShowsExportFailed)
+{
+    setenv ("TMPDIR", folder.getChildFile ("missing").getFullPathName().toRawUTF8(), 1);
+    const auto before = snapshot();
+    dragOnce();
+    EXPECT_EQ (status(), "MIDI export failed");
+    EXPECT_TRUE (snapshot() == before);
+    EXPECT_FALSE (folder.getChildFile ("missing").exists());
+}

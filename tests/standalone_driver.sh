@@ -1,0 +1,122 @@
+# Sourced by the end-to-end scripts that drive the stand-alone app like a person: starting it
+# on its own virtual display, finding its window and the editor's design canvas inside it,
+# clicking design coordinates, capturing screen areas and closing through the close button.
+# The caller sets `app`, `work` and `root`; sourcing installs the EXIT trap that stops every
+# process started here (Xvfb, the app) by the id it recorded.
+
+# The app runs in the work folder, so its path must not depend on ours.
+app="$(realpath "$app")"
+
+# A fresh work folder with its own HOME, so the wrapper's settings start empty.
+prepare_work() {
+    rm -rf "$work"
+    mkdir -p "$work/home"
+    export HOME="$work/home"
+
+    # The wrapper plays only with an audio device; ALSA's null device stands in for a sound card.
+    printf 'pcm.!default {\n    type null\n}\n' > "$HOME/.asoundrc"
+}
+
+APP_PID=""
+source "$root/scripts/xvfb.sh"
+
+stop_app() {
+    if [ -n "$APP_PID" ]; then
+        kill "$APP_PID" 2> /dev/null || true
+        wait "$APP_PID" 2> /dev/null || true
+        APP_PID=""
+    fi
+}
+
+cleanup() {
+    stop_app
+    stop_xvfb
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$work/app.log" ] && sed 's/^/app: /' "$work/app.log" >&2
+    exit 1
+}
+
+# Window geometry of the app and the editor inside it. The wrapper draws a border of 4 pixels
+# and a title bar above the editor; the editor keeps the 1200 x 1040 design canvas's aspect.
+WINDOW=""
+locate_window() {
+    WINDOW="$(timeout 30 xdotool search --sync --onlyvisible --name '^Varnel TAVRO$' | head -n 1)" \
+        || fail "no window titled \"Varnel TAVRO\" appeared"
+    eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+    BORDER=4
+    EDITOR_X=$((X + BORDER))
+    SCALE="$(awk -v w="$WIDTH" -v b="$BORDER" 'BEGIN { print (w - 2 * b) / 1200 }')"
+    local title
+    title="$(awk -v h="$HEIGHT" -v b="$BORDER" -v s="$SCALE" 'BEGIN { printf "%d", h - 2 * b - 1040 * s + 0.5 }')"
+    [ "$title" -ge 16 ] && [ "$title" -le 40 ] || fail "unexpected window geometry ${WIDTH}x${HEIGHT}"
+    EDITOR_Y=$((Y + BORDER + title))
+}
+
+# Screen pixels of design-canvas coordinates and lengths.
+scaled() { awk -v o="$1" -v v="$2" -v s="$SCALE" 'BEGIN { printf "%d", o + v * s + 0.5 }'; }
+screen_x() { scaled "$EDITOR_X" "$1"; }
+screen_y() { scaled "$EDITOR_Y" "$1"; }
+
+# Writes the screen area under a design-canvas rectangle (x y width height) to a file.
+capture() {
+    local x y w h
+    x="$(screen_x "$1")"
+    y="$(screen_y "$2")"
+    w="$(scaled 0 "$3")"
+    h="$(scaled 0 "$4")"
+    import -window root -crop "${w}x${h}+${x}+${y}" +repage "$5"
+}
+
+capture_roll() { capture 92 562 1060 230 "$1"; }
+capture_play_button() { capture 40 100 172 60 "$1"; }
+
+differing_pixels() { compare -metric AE -fuzz 3% "$1" "$2" null: 2>&1 || true; }
+same_image() { [ "$(differing_pixels "$1" "$2")" = "0" ]; }
+
+# Waits until a capture differs from (or equals) a reference.
+wait_for() { # differs|equals, capture function, reference, output
+    for _ in $(seq 1 50); do
+        "$2" "$4"
+        if { [ "$1" = differs ] && ! same_image "$3" "$4"; } || { [ "$1" = equals ] && same_image "$3" "$4"; }; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+click_design() {
+    xdotool mousemove --sync "$(screen_x "$1")" "$(screen_y "$2")" click 1
+}
+
+start_app() {
+    (cd "$work" && exec "$app") > "$work/app.log" 2>&1 &
+    APP_PID=$!
+    locate_window
+    # Settled once the roll is drawn (notes, grid and rows give it many colours) and two captures
+    # in a row agree.
+    for _ in $(seq 1 50); do
+        capture_roll "$work/settle-a.png"
+        sleep 0.1
+        capture_roll "$work/settle-b.png"
+        if [ "$(identify -format %k "$work/settle-a.png")" -ge 8 ] && same_image "$work/settle-a.png" "$work/settle-b.png"; then
+            return 0
+        fi
+    done
+    fail "the piano roll was never drawn"
+}
+
+close_with_close_button() {
+    # The title bar's close button: the rightmost button, as wide as 1.2 title bar heights.
+    xdotool mousemove --sync $((X + WIDTH - BORDER - 16)) $((Y + BORDER + 13)) click 1
+    for _ in $(seq 1 100); do
+        kill -0 "$APP_PID" 2> /dev/null || { wait "$APP_PID" || true; APP_PID=""; return 0; }
+        sleep 0.1
+    done
+    fail "the app did not quit through its close button"
+}
+
