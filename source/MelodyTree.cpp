@@ -134,6 +134,13 @@ std::optional<int> wellFormedUtf8Length (const char* text, int size)
     return (int) (p.getAddress() - text);
 }
 
+// The parser reads past the end of a text that stops inside a numeric character reference;
+// every well-formed document ends with the closing bracket of its last tag.
+bool endsWithMarkup (const juce::String& text)
+{
+    return text.trimEnd().endsWithChar ('>');
+}
+
 // The parser loops for ever on a processing instruction followed by text inside an element;
 // the persisted forms have none beyond the leading declaration.
 bool hasOnlyTheDeclaration (const juce::String& text)
@@ -241,7 +248,8 @@ juce::String persistedText (const void* data, size_t size)
 
 std::unique_ptr<juce::XmlElement> parsePersistedXml (const juce::String& text)
 {
-    if (text.contains ("<!DOCTYPE") || ! hasOnlyTheDeclaration (text) || ! isWithinMarkupLimit (text))
+    if (! endsWithMarkup (text) || text.contains ("<!DOCTYPE") || ! hasOnlyTheDeclaration (text)
+        || ! isWithinMarkupLimit (text))
         return {};
     return juce::parseXML (text);
 }

@@ -35,11 +35,12 @@ std::optional<int64_t> canonicalInteger (const juce::String& text, int64_t low, 
 juce::String persistedText (const void* data, size_t size);
 
 // Parses XML that came from outside the program. The framework's parser recurses once per
-// nesting level, expands entities of a document type declaration without limit, and loops
-// for ever on some processing instructions, so a few bytes of crafted text could hang it or
-// exhaust its stack. Documents with a document type declaration, with a processing
-// instruction other than the leading XML declaration, or with more markup than any persisted
-// form needs are refused before parsing: nullptr.
+// nesting level, expands entities of a document type declaration without limit, loops for
+// ever on some processing instructions and reads past the end of a text cut off inside a
+// character reference, so a few bytes of crafted text could hang it, crash it or exhaust its
+// stack. Texts that do not end with a tag, documents with a document type declaration, with a
+// processing instruction other than the leading XML declaration, or with more markup than any
+// persisted form needs are refused before parsing: nullptr.
 std::unique_ptr<juce::XmlElement> parsePersistedXml (const juce::String& text);
 
 } // namespace vn

@@ -303,6 +303,12 @@ TEST (PersistedXml, RefusesDeclarationsAndDeepMarkupBeforeParsing)
     EXPECT_EQ (vn::parsePersistedXml ("<A><?note x?>text</A>"), nullptr);
     EXPECT_EQ (vn::parsePersistedXml ("<?xml version=\"1.0\"?><?xml version=\"1.0\"?><A/>"), nullptr);
     EXPECT_NE (vn::parsePersistedXml (" \r\n<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<A/>"), nullptr);
+
+    // A text cut off inside a character reference takes the parser past its end.
+    EXPECT_EQ (vn::parsePersistedXml ("<M>&#x"), nullptr);
+    EXPECT_EQ (vn::parsePersistedXml ("<M>&#12"), nullptr);
+    EXPECT_EQ (vn::parsePersistedXml ("<M a=\"&#x"), nullptr);
+    EXPECT_NE (vn::parsePersistedXml ("<M a=\"&#x41;\">&#65;</M>\r\n"), nullptr);
     EXPECT_NE (vn::parsePersistedXml ("<A>" + juce::String::repeatedString ("<B/>", 1022) + "</A>"), nullptr);
 }
 
