@@ -144,7 +144,9 @@ TEST_F (FileActions, SaveMidiWritesTheWorkingPhraseAtThePlaybackTempoUnderAMidNa
         EXPECT_TRUE (statusHeldForFiveSeconds());
         ASSERT_TRUE (expected.existsAsFile()) << c.chosen;
         if (chosen != expected)
+        {
             EXPECT_FALSE (chosen.exists()) << c.chosen;
+        }
 
         const auto events = readMidi (expected);
         EXPECT_TRUE (events.contains (tempoLine (c.written))) << c.chosen << "\n" << events.joinIntoString ("\n");
