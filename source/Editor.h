@@ -127,6 +127,7 @@ private:
     void playClicked();
     void startingPointChosen();
     void generatePhrase (bool variation);
+    void takeTypedSeed();
     void stepFlagClicked (int flag);
     void moveSelection (int delta);
     void nudgeDegree (int delta);

@@ -154,11 +154,21 @@ void TavroEditor::startingPointChosen()
 
 void TavroEditor::generatePhrase (bool variation)
 {
+    takeTypedSeed();
     checkpoint();
     vn::advanceSeed (workingMelody);
     workingMelody.generate (variation);
     commit();
     sync();
+}
+
+// A seed typed without Return is still only in the field when GENERATE or VARIATION is
+// clicked: the field's focus-loss notice arrives after the click. Take it first, as Return
+// would, so that the click generates from the seed the producer typed.
+void TavroEditor::takeTypedSeed()
+{
+    if (seedEditor.getText() != juce::String (workingMelody.seed))
+        settingsChanged();
 }
 
 void TavroEditor::stepFlagClicked (int flag)

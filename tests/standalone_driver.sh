@@ -20,6 +20,19 @@ prepare_work() {
 APP_PID=""
 source "$root/scripts/xvfb.sh"
 
+# Every wait below gives up after this many seconds: generous, because CI machines are small
+# and busy, yet each wait ends as soon as what it waits for has happened.
+PATIENCE=30
+
+# Runs a command until it succeeds or PATIENCE seconds have passed.
+eventually() {
+    local deadline=$((SECONDS + PATIENCE))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
 stop_app() {
     if [ -n "$APP_PID" ]; then
         kill "$APP_PID" 2> /dev/null || true
@@ -77,16 +90,14 @@ capture_play_button() { capture 40 100 172 60 "$1"; }
 differing_pixels() { compare -metric AE -fuzz 3% "$1" "$2" null: 2>&1 || true; }
 same_image() { [ "$(differing_pixels "$1" "$2")" = "0" ]; }
 
+capture_matches() { # differs|equals, capture function, reference, output
+    "$2" "$4"
+    if [ "$1" = differs ]; then ! same_image "$3" "$4"; else same_image "$3" "$4"; fi
+}
+
 # Waits until a capture differs from (or equals) a reference.
 wait_for() { # differs|equals, capture function, reference, output
-    for _ in $(seq 1 50); do
-        "$2" "$4"
-        if { [ "$1" = differs ] && ! same_image "$3" "$4"; } || { [ "$1" = equals ] && same_image "$3" "$4"; }; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
+    eventually capture_matches "$@"
 }
 
 click_design() {
@@ -97,26 +108,26 @@ start_app() {
     (cd "$work" && exec "$app") > "$work/app.log" 2>&1 &
     APP_PID=$!
     locate_window
-    # Settled once the roll is drawn (notes, grid and rows give it many colours) and two captures
-    # in a row agree.
-    for _ in $(seq 1 50); do
-        capture_roll "$work/settle-a.png"
-        sleep 0.1
-        capture_roll "$work/settle-b.png"
-        if [ "$(identify -format %k "$work/settle-a.png")" -ge 8 ] && same_image "$work/settle-a.png" "$work/settle-b.png"; then
-            return 0
-        fi
-    done
-    fail "the piano roll was never drawn"
+    eventually roll_settled || fail "the piano roll was never drawn"
 }
+
+# Settled once the roll is drawn (notes, grid and rows give it many colours) and two captures
+# in a row agree.
+roll_settled() {
+    capture_roll "$work/settle-a.png"
+    sleep 0.1
+    capture_roll "$work/settle-b.png"
+    [ "$(identify -format %k "$work/settle-a.png")" -ge 8 ] && same_image "$work/settle-a.png" "$work/settle-b.png"
+}
+
+app_running() { kill -0 "$APP_PID" 2> /dev/null; }
+negate() { ! "$@"; }
 
 close_with_close_button() {
     # The title bar's close button: the rightmost button, as wide as 1.2 title bar heights.
     xdotool mousemove --sync $((X + WIDTH - BORDER - 16)) $((Y + BORDER + 13)) click 1
-    for _ in $(seq 1 100); do
-        kill -0 "$APP_PID" 2> /dev/null || { wait "$APP_PID" || true; APP_PID=""; return 0; }
-        sleep 0.1
-    done
-    fail "the app did not quit through its close button"
+    eventually negate app_running || fail "the app did not quit through its close button"
+    wait "$APP_PID" || true
+    APP_PID=""
 }
 

@@ -79,6 +79,22 @@ TEST_F (EditorEditing, GenerateAdvancesTheSeedAndBuildsAFreshPhrase)
     EXPECT_EQ (editor->undoHistory.size(), 1u);
 }
 
+TEST_F (EditorEditing, GenerateUsesASeedTypedWithoutReturn)
+{
+    // The click reaches the button before the field's focus-loss notice.
+    editor->seedEditor.setText ("41", false);
+    auto expected = editor->workingMelody;
+    expected.seed = 42;
+    expected.generate (false);
+
+    click ("GENERATE");
+    EXPECT_EQ (editor->workingMelody, expected);
+    EXPECT_EQ (editor->seedEditor.getText(), "42");
+
+    click ("UNDO");
+    EXPECT_EQ (editor->workingMelody.seed, 41u) << "the typed seed is its own undo step, as with Return";
+}
+
 TEST_F (EditorEditing, GenerateAfterTheLargestSeedUsesSeedOne)
 {
     adopt (phraseWith ([] (vn::Melody& m) { m.seed = 4294967295u; }));

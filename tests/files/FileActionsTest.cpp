@@ -1,9 +1,9 @@
 #include "DesktopAtoms.h"
 #include "EditorHarness.h"
 #include "MelodyMidi.h"
+#include "MidiReadBack.h"
 #include "PersistenceSupport.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace
@@ -25,18 +25,9 @@ enum Action
 // mido's reading of a MIDI file, one event a line (see dump_midi.py).
 juce::StringArray readMidi (const juce::File& file)
 {
-    const auto command = juce::String (TAVRO_PYTHON " " TAVRO_MIDI_DUMP " '") + file.getFullPathName() + "'";
     juce::StringArray lines;
-    FILE* pipe = popen (command.toRawUTF8(), "r");
-    if (pipe == nullptr)
-        return lines;
-
-    juce::String text;
-    char buffer[4096];
-    for (size_t n; (n = std::fread (buffer, 1, sizeof buffer, pipe)) > 0;)
-        text += juce::String::fromUTF8 (buffer, (int) n);
-    EXPECT_EQ (pclose (pipe), 0) << command;
-    lines.addLines (text.trimEnd());
+    for (const auto& line : readBack ({ file }))
+        lines.add (line);
     return lines;
 }
 

@@ -19,28 +19,24 @@ prepare_work
 # the app's working folder, the work folder.
 answer_dialog() {
     local dialog
-    dialog="$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1)" \
+    dialog="$(timeout "$PATIENCE" xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1)" \
         || fail "no dialog titled \"$1\" appeared"
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$dialog")"
-    # The file name box runs along the dialog's bottom, above its buttons.
-    xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 63)) click 1
-    xdotool type --delay 15 "$2"
-    xdotool key Return
-    for _ in $(seq 1 50); do
-        xdotool search --onlyvisible --name "^$1\$" > /dev/null 2>&1 || return 0
-        sleep 0.1
+    # The file name box runs along the dialog's bottom, above its buttons. A busy machine may
+    # show the dialog before it takes input, so the name is typed again until it closes.
+    for _ in 1 2 3; do
+        xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 63)) click 1
+        xdotool key ctrl+a BackSpace
+        xdotool type --delay 15 "$2"
+        xdotool key Return
+        eventually negate xdotool search --onlyvisible --name "^$1\$" > /dev/null 2>&1 && return 0
     done
     fail "the dialog \"$1\" stayed open"
 }
 
-wait_for_file() {
-    for _ in $(seq 1 50); do
-        [ -s "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "no file $1"
-}
+non_empty_file() { [ -s "$1" ]; }
+wait_for_file() { eventually non_empty_file "$1" || fail "no file $1"; }
 
 start_xvfb
 start_app

@@ -1,6 +1,7 @@
 // Every file written here is read back by mido through dump_midi.py, a reader that shares no
 // code with the writer.
 #include "MelodyMidi.h"
+#include "MidiReadBack.h"
 #include "PersistenceSupport.h"
 
 #include <cmath>
@@ -12,29 +13,6 @@
 namespace
 {
 
-// The events of each file as dump_midi.py prints them, one string per line.
-std::vector<std::string> readBack (const juce::Array<juce::File>& files)
-{
-    std::string command = TAVRO_PYTHON " " TAVRO_MIDI_DUMP;
-    for (const auto& f : files)
-        command += " '" + f.getFullPathName().toStdString() + "'";
-
-    std::vector<std::string> lines;
-    FILE* pipe = popen (command.c_str(), "r");
-    if (pipe == nullptr)
-        return lines;
-
-    std::string text;
-    char buffer[4096];
-    for (size_t n; (n = std::fread (buffer, 1, sizeof buffer, pipe)) > 0;)
-        text.append (buffer, n);
-    EXPECT_EQ (pclose (pipe), 0) << command;
-
-    std::istringstream in (text);
-    for (std::string line; std::getline (in, line);)
-        lines.push_back (line);
-    return lines;
-}
 
 // A one-bar phrase in C natural minor, Mid register, one voice, from steps written as degree
 // plus r (rest), a (accent), s (slide); steps not given are rests. Degrees 0, 2, 4 are the
