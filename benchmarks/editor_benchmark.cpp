@@ -32,6 +32,12 @@ void fullPaint (benchmark::State& state, float scale)
     OpenEditor open (scale);
     juce::Image image (juce::Image::ARGB, open.editor->getWidth(), open.editor->getHeight(), true);
 
+    // The first paint of a process loads the fonts' glyphs; the timer's repaints never do.
+    {
+        juce::Graphics g (image);
+        open.editor->paintEntireComponent (g, true);
+    }
+
     for (auto _ : state)
     {
         juce::Graphics g (image);
