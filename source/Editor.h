@@ -137,6 +137,7 @@ private:
     void showTempoLine();
 
     void paintBackground (juce::Graphics&) const;
+    void paintPanelBodies (juce::Graphics&) const;
     void paintHeader (juce::Graphics&) const;
     void paintPanels (juce::Graphics&) const;
     void paintRows (juce::Graphics&) const;

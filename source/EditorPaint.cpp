@@ -53,6 +53,12 @@ juce::Rectangle<int> wholePixelsWithin (juce::Rectangle<float> area)
                                                       std::max (top, (int) std::floor (area.getBottom())));
 }
 
+// The window pixels that a panel's fill covers completely under the view transform.
+juce::Rectangle<int> solidPixels (const Panel& panel, const juce::AffineTransform& view)
+{
+    return wholePixelsWithin (panel.solidInside().transformedBy (view));
+}
+
 void drawBoldText (juce::Graphics& g, const juce::String& text, juce::Colour colour, float height,
                    juce::Rectangle<int> box, juce::Justification justification)
 {
@@ -89,6 +95,7 @@ juce::Colour columnLineColour (int j)
 void TavroEditor::paint (juce::Graphics& g)
 {
     paintBackground (g);
+    paintPanelBodies (g);
     g.addTransform (viewTransform);
 
     paintHeader (g);
@@ -108,7 +115,7 @@ void TavroEditor::paintBackground (juce::Graphics& g) const
     // the cost of a per-pixel gradient.
     const juce::Graphics::ScopedSaveState outsidePanels (g);
     for (const auto& panel : panels)
-        g.excludeClipRegion (wholePixelsWithin (panel.solidInside().transformedBy (viewTransform)));
+        g.excludeClipRegion (solidPixels (panel, viewTransform));
 
     const auto area = juce::Rectangle<float> (0.0f, 0.0f, (float) designWidth, gradientEnd).transformedBy (viewTransform);
     const auto pixels = area.getSmallestIntegerContainer();
@@ -135,6 +142,27 @@ void TavroEditor::paintBackground (juce::Graphics& g) const
     }
 }
 
+// In window pixels, before the view transform: the solid inside of a panel is a plain rectangle
+// fill, a fraction of the cost of running the rounded shape's edge table over it. Only the rim
+// around it, where the corners and the anti-aliased edges are, goes through the shape; the
+// pixels come out as the shape alone would make them.
+void TavroEditor::paintPanelBodies (juce::Graphics& g) const
+{
+    g.setColour (palette::panel);
+
+    for (const auto& panel : panels)
+    {
+        const auto inside = solidPixels (panel, viewTransform);
+        g.fillRect (inside);
+
+        const juce::Graphics::ScopedSaveState rimOnly (g);
+        g.excludeClipRegion (inside);
+        juce::Path body;
+        body.addRoundedRectangle (panel.area(), panelCorner);
+        g.fillPath (body, viewTransform);
+    }
+}
+
 void TavroEditor::paintHeader (juce::Graphics& g) const
 {
     using J = juce::Justification;
@@ -148,11 +176,8 @@ void TavroEditor::paintPanels (juce::Graphics& g) const
 {
     for (const auto& panel : panels)
     {
-        const auto area = panel.area();
-        g.setColour (palette::panel);
-        g.fillRoundedRectangle (area, panelCorner);
         g.setColour (panelOutline);
-        g.drawRoundedRectangle (area, panelCorner, 1.0f);
+        g.drawRoundedRectangle (panel.area(), panelCorner, 1.0f);
         if (panel.heading != nullptr)
             drawBoldText (g, panel.heading, palette::ink, 17.0f, { 40, panel.top + 10, 460, 26 },
                           juce::Justification::centredLeft);
@@ -180,8 +205,12 @@ void TavroEditor::paintRows (juce::Graphics& g) const
     for (int r = 0; r < rows; ++r)
     {
         const float y = area.getBottom() - (float) (r + 1) * rowHeight;
-        g.setColour (r % notesPerOctave == 0 ? palette::panel.brighter (0.15f) : palette::panel);
-        g.fillRect (juce::Rectangle<float> (area.getX(), y, area.getWidth(), rowHeight - 1.0f));
+        // Other rows are the panel's own colour, which the panel has already painted there.
+        if (r % notesPerOctave == 0)
+        {
+            g.setColour (palette::panel.brighter (0.15f));
+            g.fillRect (juce::Rectangle<float> (area.getX(), y, area.getWidth(), rowHeight - 1.0f));
+        }
         drawBoldText (g, noteName (m.note (r)), rowNameText, nameHeight, { 24, (int) y, 46, (int) rowHeight },
                       juce::Justification::centredRight);
     }

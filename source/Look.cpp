@@ -1,5 +1,6 @@
 #include "Look.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace
@@ -158,4 +159,37 @@ void TavroLook::drawComboBox (juce::Graphics& g, int width, int height, bool /*i
 juce::Font TavroLook::getComboBoxFont (juce::ComboBox& /*box*/)
 {
     return { 14.0f, juce::Font::plain };
+}
+
+// As the stock label, but an invisible outline is left out: the stock one is blended pixel by
+// pixel even when fully transparent, which is most of the editor's labels' cost.
+void TavroLook::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+
+    const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
+    auto outline = label.findColour (juce::Label::outlineColourId);
+
+    if (! label.isBeingEdited())
+    {
+        const auto font = getLabelFont (label);
+        const auto textArea = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+
+        g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+        g.setFont (font);
+        g.drawFittedText (label.getText(), textArea, label.getJustificationType(),
+                          std::max (1, (int) ((float) textArea.getHeight() / font.getHeight())),
+                          label.getMinimumHorizontalScale());
+        outline = outline.withMultipliedAlpha (alpha);
+    }
+    else if (! label.isEnabled())
+    {
+        return;
+    }
+
+    if (outline.isTransparent())
+        return;
+
+    g.setColour (outline);
+    g.drawRect (label.getLocalBounds());
 }
