@@ -10,7 +10,6 @@ namespace
 {
 constexpr float minimumScale = 0.6f;
 constexpr float maximumScale = 1.5f;
-constexpr int minimumWidth = 720, minimumHeight = 624, maximumWidth = 1800, maximumHeight = 1560;
 constexpr int tickMilliseconds = 50;
 constexpr double statusHoldMilliseconds = 5000.0;
 
@@ -40,7 +39,8 @@ TavroEditor::TavroEditor (TavroProcessor& owner)
     setWantsKeyboardFocus (true);
     setLookAndFeel (&look);
     setResizable (true, true);
-    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+    setResizeLimits (TavroProcessor::minEditorWidth, TavroProcessor::minEditorHeight, TavroProcessor::maxEditorWidth,
+                     TavroProcessor::maxEditorHeight);
     getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
 
     addSettingControls();
@@ -316,8 +316,8 @@ void TavroEditor::resized()
     for (auto* component : scaledComponents)
         component->setTransform (viewTransform);
 
-    audioProcessor.editorWidth.store (juce::jlimit (minimumWidth, maximumWidth, getWidth()));
-    audioProcessor.editorHeight.store (juce::jlimit (minimumHeight, maximumHeight, getHeight()));
+    audioProcessor.editorWidth.store (juce::jlimit (TavroProcessor::minEditorWidth, TavroProcessor::maxEditorWidth, getWidth()));
+    audioProcessor.editorHeight.store (juce::jlimit (TavroProcessor::minEditorHeight, TavroProcessor::maxEditorHeight, getHeight()));
     showScaleInSizeBox();
 }
 
@@ -390,7 +390,7 @@ void TavroEditor::sync()
         stepToggles[i].setToggleState (stepFlags[i], juce::dontSendNotification);
 
     stepInfo.setText ("STEP " + juce::String (selectedStep + 1) + "   /   "
-                          + juce::MidiMessage::getMidiNoteName (m.note (step.degree), true, true, 4) + "   /   "
+                          + noteName (m.note (step.degree)) + "   /   "
                           + juce::String (m.length / 16) + " bars",
                       juce::dontSendNotification);
 
@@ -448,6 +448,11 @@ void TavroEditor::showTempoLine()
                             + (following ? "DAW tempo" : "Internal tempo") + "  /  "
                             + juce::String (workingMelody.length / 16) + " bars",
                         juce::dontSendNotification);
+}
+
+juce::String TavroEditor::noteName (int midiNote)
+{
+    return juce::MidiMessage::getMidiNoteName (midiNote, true, true, 4); // sharps, C4 = MIDI 60
 }
 
 void TavroEditor::showStatus (const juce::String& text)

@@ -135,6 +135,7 @@ private:
     void adoptOutsideChange();
     void showTransport();
     void showTempoLine();
+    static juce::String noteName (int midiNote);
 
     void paintBackground (juce::Graphics&) const;
     void paintPanelBodies (juce::Graphics&) const;

@@ -67,23 +67,6 @@ void drawBoldText (juce::Graphics& g, const juce::String& text, juce::Colour col
     g.drawText (text, box, justification, true);
 }
 
-juce::String noteName (int midiNote)
-{
-    return juce::MidiMessage::getMidiNoteName (midiNote, true, true, 4);
-}
-
-// Drawn length of step j in steps: the single-note timing of playback and export.
-double drawnSteps (const vn::Melody& m, int j)
-{
-    const bool odd = (j % 2) == 1;
-    const double swingDelay = 0.0025 * m.swing;
-    const double on = 0.25 * j + (odd ? swingDelay : 0.0);
-    const double next = 0.25 * (j + 1) + (odd ? 0.0 : swingDelay);
-    const bool slidesIntoNote = m.steps[(size_t) j].slide && j + 1 < m.length && ! m.steps[(size_t) j + 1].rest;
-    const double off = slidesIntoNote ? next + 0.0125 : std::min (next, on + m.gate * 0.25 * 0.01);
-    return 4.0 * (off - on);
-}
-
 juce::Colour columnLineColour (int j)
 {
     if (j % stepsPerBar == 0)
@@ -246,9 +229,10 @@ void TavroEditor::paintStep (juce::Graphics& g, int j, float rowHeight, float co
         g.fillRect (juce::Rectangle<float> (x, area.getY(), columnWidth, area.getHeight()));
     }
 
-    // A bar never reaches past its own column and never starts later for swing.
+    // A bar shows the note's length in steps by the timing of playback and export, but never
+    // reaches past its own column and never starts later for swing.
     const float top = area.getBottom() - (float) (step.degree + 1) * rowHeight;
-    const auto length = (float) std::min (drawnSteps (m, j), 1.0);
+    const auto length = (float) std::min (4.0 * (m.heldEnd (j) - m.stepStart (j)), 1.0);
     const juce::Rectangle<float> bar (x + 2.0f, top + 2.0f, std::max (length * columnWidth - 3.0f, 2.0f),
                                       std::max (rowHeight - 4.0f, 3.0f));
 

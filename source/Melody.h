@@ -2,6 +2,7 @@
 // Plain C++ with no framework code: every thread may use it on a record it owns.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -182,6 +183,39 @@ struct Melody
             default: break;
         }
         return notes;
+    }
+
+    // Note timing shared by playback, MIDI export and the piano roll, in quarter notes from the
+    // start of the phrase. A step is a sixteenth note; odd steps start late by the swing.
+    double stepStart (int step) const noexcept
+    {
+        return 0.25 * step + (step % 2 != 0 ? swing * 0.0025 : 0.0);
+    }
+
+    // The step lies inside the phrase and is not a rest.
+    bool sounds (int step) const noexcept { return step < length && ! steps[(std::size_t) step].rest; }
+
+    // End of the step's notes: at its gate but never past the next onset, unless it slides into
+    // a following note, which it then overlaps by 5 % of a step. The last step never slides.
+    double heldEnd (int step) const noexcept
+    {
+        const double next = stepStart (step + 1);
+        return steps[(std::size_t) step].slide && sounds (step + 1) ? next + 0.0125
+                                                                    : std::min (next, stepStart (step) + gate * 0.0025);
+    }
+
+    // End of one note of the step: a pitch that the next step strikes again ends at the next
+    // onset, so that it is struck anew rather than held over.
+    double noteEnd (int step, int note) const noexcept
+    {
+        const double held = heldEnd (step);
+        if (! sounds (step + 1))
+            return held;
+
+        int count = 0;
+        const auto following = chord (step + 1, count);
+        const bool repeated = std::find (following.begin(), following.begin() + count, note) != following.begin() + count;
+        return repeated ? std::min (held, stepStart (step + 1)) : held;
     }
 
     // Writes a new phrase into the unlocked steps below `length`, from the settings and `seed`.

@@ -3,7 +3,6 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <algorithm>
 #include <cmath>
 
 namespace vn
@@ -15,52 +14,24 @@ namespace
 constexpr int ticksPerQuarterNote = 960;
 constexpr const char* trackName = "Varnel / generated melody";
 constexpr double stepQuarters = 0.25;
-constexpr double percentOfStep = stepQuarters / 100.0;
-constexpr double slideOverlap = 0.0125;
 
 double tickOf (double quarterNotes)
 {
     return std::round (ticksPerQuarterNote * quarterNotes);
 }
 
-bool isSounding (const Melody& melody, int step)
-{
-    return step < melody.length && ! melody.steps[(size_t) step].rest;
-}
-
-bool contains (const std::array<int, 4>& notes, int count, int note)
-{
-    return std::find (notes.begin(), notes.begin() + count, note) != notes.begin() + count;
-}
-
-// Odd steps start late by the swing; an even step's note may run until the late next onset.
 void addStepNotes (juce::MidiMessageSequence& sequence, const Melody& melody, int step)
 {
     int count = 0;
     const auto notes = melody.chord (step, count);
-    if (count < 1)
-        return;
-
-    const double swing = melody.swing * percentOfStep;
-    const bool odd = step % 2 == 1;
-    const double on = stepQuarters * step + (odd ? swing : 0.0);
-    const double next = stepQuarters * (step + 1) + (odd ? 0.0 : swing);
-
-    const bool followed = isSounding (melody, step + 1);
-    int nextCount = 0;
-    const auto nextNotes = followed ? melody.chord (step + 1, nextCount) : std::array<int, 4> {};
-
-    const auto& s = melody.steps[(size_t) step];
-    const auto velocity = (juce::uint8) (s.accent ? 118 : 88);
-    const double held = s.slide && followed ? next + slideOverlap
-                                            : std::min (next, on + melody.gate * percentOfStep);
+    const double on = melody.stepStart (step);
+    const auto velocity = (juce::uint8) (melody.steps[(size_t) step].accent ? 118 : 88);
 
     for (int v = 0; v < count; ++v)
     {
-        // A pitch that sounds again at the next step is struck again rather than held over.
-        const double end = contains (nextNotes, nextCount, notes[(size_t) v]) ? std::min (held, next) : held;
-        sequence.addEvent (juce::MidiMessage::noteOn (1, notes[(size_t) v], velocity), tickOf (on));
-        sequence.addEvent (juce::MidiMessage::noteOff (1, notes[(size_t) v]), tickOf (end));
+        const int note = notes[(size_t) v];
+        sequence.addEvent (juce::MidiMessage::noteOn (1, note, velocity), tickOf (on));
+        sequence.addEvent (juce::MidiMessage::noteOff (1, note), tickOf (melody.noteEnd (step, note)));
     }
 }
 

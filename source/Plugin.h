@@ -64,9 +64,13 @@ public:
     std::atomic<double> currentTempo { 145.0 };
     std::atomic<double> phrasePosition { -1.0 };
 
-    // Remembered editor size, written by the editor and the state reader.
-    std::atomic<int32_t> editorWidth { 1080 };
-    std::atomic<int32_t> editorHeight { 936 };
+    // Remembered editor size, written by the editor and the state reader, and the sizes the
+    // editor can take, which are also the only sizes a restored state may carry.
+    static constexpr int32_t defaultEditorWidth = 1080, defaultEditorHeight = 936;
+    static constexpr int32_t minEditorWidth = 720, minEditorHeight = 624;
+    static constexpr int32_t maxEditorWidth = 1800, maxEditorHeight = 1560;
+    std::atomic<int32_t> editorWidth { defaultEditorWidth };
+    std::atomic<int32_t> editorHeight { defaultEditorHeight };
 
     // 0 none, 1 local play from the start, 2 local stop, 3 follow the host again.
     std::atomic<int32_t> transportRequest { 0 };

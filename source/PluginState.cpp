@@ -18,12 +18,9 @@ constexpr int stateChildren = 5;
 
 struct EditorSize
 {
-    int32_t width = 1080;
-    int32_t height = 936;
+    int32_t width = TavroProcessor::defaultEditorWidth;
+    int32_t height = TavroProcessor::defaultEditorHeight;
 };
-
-constexpr EditorSize smallestEditor { 720, 624 };
-constexpr EditorSize largestEditor { 1800, 1560 };
 
 struct RestoredState
 {
@@ -55,8 +52,10 @@ std::optional<EditorSize> readEditorSize (const juce::ValueTree& tree)
     if (! hasWidth)
         return EditorSize {};
 
-    const auto width = vn::canonicalInteger (tree["editorWidth"].toString(), smallestEditor.width, largestEditor.width);
-    const auto height = vn::canonicalInteger (tree["editorHeight"].toString(), smallestEditor.height, largestEditor.height);
+    const auto width = vn::canonicalInteger (tree["editorWidth"].toString(), TavroProcessor::minEditorWidth,
+                                             TavroProcessor::maxEditorWidth);
+    const auto height = vn::canonicalInteger (tree["editorHeight"].toString(), TavroProcessor::minEditorHeight,
+                                              TavroProcessor::maxEditorHeight);
     if (! width || ! height)
         return {};
     return EditorSize { (int32_t) *width, (int32_t) *height };
@@ -183,8 +182,8 @@ juce::String phraseFileText (const juce::File& file)
 void TavroProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto tree = state.copyState();
-    tree.setProperty ("editorWidth", std::clamp (editorWidth.load(), smallestEditor.width, largestEditor.width), nullptr);
-    tree.setProperty ("editorHeight", std::clamp (editorHeight.load(), smallestEditor.height, largestEditor.height), nullptr);
+    tree.setProperty ("editorWidth", std::clamp (editorWidth.load(), minEditorWidth, maxEditorWidth), nullptr);
+    tree.setProperty ("editorHeight", std::clamp (editorHeight.load(), minEditorHeight, maxEditorHeight), nullptr);
     tree.appendChild (vn::melodyTree (melody()), nullptr);
 
     if (const auto xml = tree.createXml())

@@ -28,52 +28,14 @@ int32_t firstSampleAt (double beats, double beatsPerSample) noexcept
     return (int32_t) std::clamp (sample, lowest, highest);
 }
 
-struct StepTimes
-{
-    double swingOffset;
-
-    double start (int step) const noexcept
-    {
-        return stepBeats * step + (step % 2 != 0 ? swingOffset : 0.0);
-    }
-
-    double next (int step) const noexcept { return start (step + 1); }
-};
-
 // Cheap test that skips steps far from the span. Generous: a step's notes start no earlier
 // than its grid time and end no later than the next grid time plus swing and slide overlap.
-bool stepMayTouchSpan (const StepTimes& times, int step, double spanStart, double spanEnd, double beatsPerSample) noexcept
+bool stepMayTouchSpan (const vn::Melody& phrase, int step, double spanStart, double spanEnd, double beatsPerSample) noexcept
 {
     const double margin = stepBeats + 2.0 * beatsPerSample;
     const double earliestOn = stepBeats * step;
-    const double latestOff = stepBeats * (step + 1) + times.swingOffset + slideOverlap;
+    const double latestOff = stepBeats * (step + 1) + phrase.swing * percentOfStep + slideOverlap;
     return latestOff + margin >= spanStart && earliestOn - margin <= spanEnd;
-}
-
-bool isPlayedStep (const vn::Melody& phrase, int step) noexcept
-{
-    return step < phrase.length && ! phrase.steps[(size_t) step].rest;
-}
-
-bool stepHasNote (const vn::Melody& phrase, int step, int note) noexcept
-{
-    int count = 0;
-    const auto notes = phrase.chord (step, count);
-    return std::find (notes.begin(), notes.begin() + count, note) != notes.begin() + count;
-}
-
-// End of a note of `step`, relative to its repetition.
-double noteEnd (const vn::Melody& phrase, const StepTimes& times, int step, int note) noexcept
-{
-    const bool slidesIntoNext = phrase.steps[(size_t) step].slide && isPlayedStep (phrase, step + 1);
-    double end = slidesIntoNext ? times.next (step) + slideOverlap
-                                : std::min (times.next (step), times.start (step) + phrase.gate * percentOfStep);
-
-    // The next step sounding the same pitch needs its own attack.
-    if (isPlayedStep (phrase, step + 1) && stepHasNote (phrase, step + 1, note))
-        end = std::min (end, times.next (step));
-
-    return end;
 }
 
 } // namespace
@@ -117,7 +79,6 @@ void Sequencer::addPhraseEvents (const vn::Melody& phrase, const Span& span) noe
     const double spanEnd = span.startBeat + span.numSamples * span.beatsPerSample;
     const auto first = (int64_t) std::floor (span.startBeat / phraseBeats) - 1;
     const auto last = (int64_t) std::floor (spanEnd / phraseBeats);
-    const StepTimes times { phrase.swing * percentOfStep };
 
     for (auto repetition = first; repetition <= last; ++repetition)
     {
@@ -125,13 +86,13 @@ void Sequencer::addPhraseEvents (const vn::Melody& phrase, const Span& span) noe
 
         for (int step = 0; step < phrase.length; ++step)
         {
-            if (! stepMayTouchSpan (times, step, span.startBeat - loopStart, spanEnd - loopStart, span.beatsPerSample))
+            if (! stepMayTouchSpan (phrase, step, span.startBeat - loopStart, spanEnd - loopStart, span.beatsPerSample))
                 continue;
 
             int count = 0;
             const auto notes = phrase.chord (step, count);
             const int32_t velocity = phrase.steps[(size_t) step].accent ? accentVelocity : plainVelocity;
-            const double onBeat = loopStart + times.start (step);
+            const double onBeat = loopStart + phrase.stepStart (step);
 
             for (int i = 0; i < count; ++i)
             {
@@ -139,7 +100,7 @@ void Sequencer::addPhraseEvents (const vn::Melody& phrase, const Span& span) noe
                 if (note < 0 || note > 127)
                     continue;
 
-                const double offBeat = loopStart + noteEnd (phrase, times, step, note);
+                const double offBeat = loopStart + phrase.noteEnd (step, note);
                 addNote (span, note, velocity,
                          firstSampleAt (onBeat - span.startBeat, span.beatsPerSample),
                          firstSampleAt (offBeat - span.startBeat, span.beatsPerSample));
