@@ -35,6 +35,7 @@ TavroEditor::TavroEditor (TavroProcessor& owner)
       tooltips (this, 650),
       workingMelody (owner.melody())
 {
+    makeRoomForEditorGlyphs();
     setOpaque (true);
     setWantsKeyboardFocus (true);
     setLookAndFeel (&look);

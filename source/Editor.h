@@ -137,10 +137,11 @@ private:
     void showTempoLine();
     static juce::String noteName (int midiNote);
 
+    static void makeRoomForEditorGlyphs();
     void paintBackground (juce::Graphics&) const;
-    void paintPanelBodies (juce::Graphics&) const;
+    void paintPanelShapes (juce::Graphics&) const;
     void paintHeader (juce::Graphics&) const;
-    void paintPanels (juce::Graphics&) const;
+    void paintCaptions (juce::Graphics&) const;
     void paintRows (juce::Graphics&) const;
     void paintSteps (juce::Graphics&) const;
     void paintStep (juce::Graphics&, int step, float rowHeight, float columnWidth) const;

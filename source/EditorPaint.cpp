@@ -31,9 +31,6 @@ struct Panel
     const char* heading;
 
     juce::Rectangle<float> area() const { return { 24.0f, (float) top, 1152.0f, (float) height }; }
-
-    // The part of the panel that its fill covers completely, clear of the rounded corners.
-    juce::Rectangle<float> solidInside() const { return area().reduced (1.0f, panelCorner); }
 };
 
 constexpr std::array<Panel, 4> panels {{
@@ -42,6 +39,7 @@ constexpr std::array<Panel, 4> panels {{
     { 384, 104, "02  Shape the groove" },
     { 496, 354, "03  Edit notes" },
 }};
+
 constexpr int stepsPerBar = 16;
 constexpr int stepsPerBeat = 4;
 
@@ -53,10 +51,41 @@ juce::Rectangle<int> wholePixelsWithin (juce::Rectangle<float> area)
                                                       std::max (top, (int) std::floor (area.getBottom())));
 }
 
-// The window pixels that a panel's fill covers completely under the view transform.
-juce::Rectangle<int> solidPixels (const Panel& panel, const juce::AffineTransform& view)
+// The window pixels of a panel's four corners: each square holds the rounded corner, half the
+// outline and the anti-aliasing around them. Outside these squares the panel's edges are straight.
+std::array<juce::Rectangle<int>, 4> cornerPixels (const Panel& panel, const juce::AffineTransform& view)
 {
-    return wholePixelsWithin (panel.solidInside().transformedBy (view));
+    constexpr float margin = 1.0f;
+    constexpr float side = panelCorner + 2.0f * margin;
+    const auto area = panel.area().expanded (margin);
+    const auto square = [&] (float x, float y)
+    { return juce::Rectangle<float> (x, y, side, side).transformedBy (view).getSmallestIntegerContainer(); };
+
+    return { square (area.getX(), area.getY()), square (area.getRight() - side, area.getY()),
+             square (area.getX(), area.getBottom() - side), square (area.getRight() - side, area.getBottom() - side) };
+}
+
+// The window pixels that a panel's fill covers completely: all whole pixels within the panel
+// but its corner squares, as a top strip, a middle band and a bottom strip.
+std::array<juce::Rectangle<int>, 3> solidPixels (const Panel& panel, const juce::AffineTransform& view)
+{
+    const auto whole = wholePixelsWithin (panel.area().transformedBy (view));
+    const auto corners = cornerPixels (panel, view);
+    using R = juce::Rectangle<int>;
+    return { R::leftTopRightBottom (corners[0].getRight(), whole.getY(), corners[1].getX(), corners[0].getBottom()),
+             R::leftTopRightBottom (whole.getX(), corners[0].getBottom(), whole.getRight(), corners[2].getY()),
+             R::leftTopRightBottom (corners[2].getRight(), corners[2].getY(), corners[3].getX(), whole.getBottom()) };
+}
+
+// The renderer sizes the scratch table of every path it fills by the clip bounds, not by the
+// path: a small shape drawn under the window-sized clip costs as much as a window-sized one.
+// Clipping to the shape's surroundings first keeps the cost to the shape's own size.
+template <typename Draw>
+void drawShapeWithin (juce::Graphics& g, juce::Rectangle<float> shapeBounds, Draw&& draw)
+{
+    const juce::Graphics::ScopedSaveState aroundShape (g);
+    if (g.reduceClipRegion (shapeBounds.getSmallestIntegerContainer().expanded (2)))
+        draw();
 }
 
 void drawBoldText (juce::Graphics& g, const juce::String& text, juce::Colour colour, float height,
@@ -73,16 +102,51 @@ juce::Colour columnLineColour (int j)
         return barLine;
     return j % stepsPerBeat == 0 ? beatLine : palette::bg;
 }
+
+// Lives exactly as long as the framework's glyph cache: both go when the framework shuts down.
+struct GlyphCacheGrown : juce::DeletedAtShutdown
+{
+    ~GlyphCacheGrown() override { marker = nullptr; }
+    static inline GlyphCacheGrown* marker = nullptr;
+};
 } // namespace
+
+// Text is drawn through the software renderer's glyph cache, one per process. It starts with 120
+// rendered glyphs and grows by 32 only when more than a third of the lookups in a window of 16
+// lookups per entry miss. A full repaint of this editor looks up about 250 distinct glyphs (a
+// dozen font sizes at the window's scale) and misses just under a third of the time, so the cache
+// would stay at 120 and render most of the editor's glyphs again on every repaint, a tenth of the
+// paint. Missing on purpose for seven windows (spaces, which render to nothing, at font heights
+// nothing else uses) grows it to 344, which holds them all.
+//
+// Only once for each cache: every further round would grow it again. The cache is deleted when
+// the framework shuts down (a host closing the last instance of the plug-in), and so is the
+// marker, so that a later editor grows the new cache.
+void TavroEditor::makeRoomForEditorGlyphs()
+{
+    if (GlyphCacheGrown::marker != nullptr)
+        return;
+
+    constexpr int startSize = 120, growth = 32, lookupsPerEntry = 16, targetSize = 344;
+    int lookups = 0;
+    for (int size = startSize; size < targetSize; size += growth)
+        lookups += size * lookupsPerEntry + 1;
+
+    auto& cache = juce::RenderingHelpers::SoftwareRendererSavedState::GlyphCacheType::getInstance();
+    for (int i = 0; i < lookups; ++i)
+        cache.findOrCreateGlyph (juce::Font (500.0f + 0.01f * (float) i), ' ');
+
+    GlyphCacheGrown::marker = new GlyphCacheGrown();
+}
 
 void TavroEditor::paint (juce::Graphics& g)
 {
     paintBackground (g);
-    paintPanelBodies (g);
+    paintPanelShapes (g);
     g.addTransform (viewTransform);
 
     paintHeader (g);
-    paintPanels (g);
+    paintCaptions (g);
     paintRows (g);
     paintSteps (g);
     paintPlayHead (g);
@@ -91,14 +155,15 @@ void TavroEditor::paint (juce::Graphics& g)
 
 void TavroEditor::paintBackground (juce::Graphics& g) const
 {
-    // Filling the whole window at 150 % is most of the cost of a repaint, so the background leaves
-    // out the panel insides, which the panels cover anyway. The window is bg, margins included,
-    // apart from the vertical gradient at the top of the canvas. Each window row of the gradient
-    // has one colour, so rows of equal colour are filled as whole-pixel rectangles: a fraction of
-    // the cost of a per-pixel gradient.
+    // Filling the whole window at 150 % is a large part of the cost of a repaint, so the
+    // background leaves out the pixels that the panels cover completely anyway. The window is bg,
+    // margins included, apart from the vertical gradient at the top of the canvas. Each window row
+    // of the gradient has one colour, so rows of equal colour are filled as whole-pixel
+    // rectangles: a fraction of the cost of a per-pixel gradient.
     const juce::Graphics::ScopedSaveState outsidePanels (g);
     for (const auto& panel : panels)
-        g.excludeClipRegion (solidPixels (panel, viewTransform));
+        for (const auto& solid : solidPixels (panel, viewTransform))
+            g.excludeClipRegion (solid);
 
     const auto area = juce::Rectangle<float> (0.0f, 0.0f, (float) designWidth, gradientEnd).transformedBy (viewTransform);
     const auto pixels = area.getSmallestIntegerContainer();
@@ -125,24 +190,45 @@ void TavroEditor::paintBackground (juce::Graphics& g) const
     }
 }
 
-// In window pixels, before the view transform: the solid inside of a panel is a plain rectangle
-// fill, a fraction of the cost of running the rounded shape's edge table over it. Only the rim
-// around it, where the corners and the anti-aliased edges are, goes through the shape; the
-// pixels come out as the shape alone would make them.
-void TavroEditor::paintPanelBodies (juce::Graphics& g) const
+// In window pixels, before the view transform. Only the four corners go through the rounded
+// shape, each clipped to its own square: the renderer's work on a shape grows with the rows of
+// the clip, and the straight rest of a panel is a plain rectangle fill, a fraction of the cost.
+// Fill and outline come out as the rounded shapes alone would make them.
+void TavroEditor::paintPanelShapes (juce::Graphics& g) const
 {
-    g.setColour (palette::panel);
+    const juce::PathStrokeType outlineStroke (1.0f);
 
     for (const auto& panel : panels)
     {
-        const auto inside = solidPixels (panel, viewTransform);
-        g.fillRect (inside);
+        const auto area = panel.area();
+        juce::Path shape, outline;
+        shape.addRoundedRectangle (area, panelCorner);
+        // Stroked in design units, as drawing it under the view transform would.
+        outlineStroke.createStrokedPath (outline, shape, {}, viewScale);
+        const auto corners = cornerPixels (panel, viewTransform);
 
-        const juce::Graphics::ScopedSaveState rimOnly (g);
-        g.excludeClipRegion (inside);
-        juce::Path body;
-        body.addRoundedRectangle (panel.area(), panelCorner);
-        g.fillPath (body, viewTransform);
+        for (const auto& corner : corners)
+        {
+            const juce::Graphics::ScopedSaveState cornerOnly (g);
+            g.reduceClipRegion (corner);
+            g.setColour (palette::panel);
+            g.fillPath (shape, viewTransform);
+            g.setColour (panelOutline);
+            g.fillPath (outline, viewTransform);
+        }
+
+        const juce::Graphics::ScopedSaveState straightParts (g);
+        for (const auto& corner : corners)
+            g.excludeClipRegion (corner);
+
+        g.setColour (palette::panel);
+        g.fillRect (area.transformedBy (viewTransform));
+
+        const float half = outlineStroke.getStrokeThickness() / 2.0f;
+        g.setColour (panelOutline);
+        for (const auto& side : { area.withHeight (0.0f), area.withY (area.getBottom()).withHeight (0.0f),
+                                  area.withWidth (0.0f), area.withX (area.getRight()).withWidth (0.0f) })
+            g.fillRect (side.expanded (half).transformedBy (viewTransform));
     }
 }
 
@@ -155,16 +241,12 @@ void TavroEditor::paintHeader (juce::Graphics& g) const
     drawBoldText (g, "DISPLAY SIZE", secondaryText, 12.0f, { 1004, 12, 172, 18 }, J::centredLeft);
 }
 
-void TavroEditor::paintPanels (juce::Graphics& g) const
+void TavroEditor::paintCaptions (juce::Graphics& g) const
 {
     for (const auto& panel : panels)
-    {
-        g.setColour (panelOutline);
-        g.drawRoundedRectangle (panel.area(), panelCorner, 1.0f);
         if (panel.heading != nullptr)
             drawBoldText (g, panel.heading, palette::ink, 17.0f, { 40, panel.top + 10, 460, 26 },
                           juce::Justification::centredLeft);
-    }
 
     using J = juce::Justification;
     drawBoldText (g, "STARTING POINT", secondaryText, 12.0f, { 418, 210, 110, 22 }, J::centredRight);
@@ -236,17 +318,30 @@ void TavroEditor::paintStep (juce::Graphics& g, int j, float rowHeight, float co
     const juce::Rectangle<float> bar (x + 2.0f, top + 2.0f, std::max (length * columnWidth - 3.0f, 2.0f),
                                       std::max (rowHeight - 4.0f, 3.0f));
 
-    g.setColour (step.rest ? restOutline : step.accent ? accentedNote : palette::accent);
-    if (step.rest)
-        g.drawRoundedRectangle (bar, 2.0f, 1.0f);
-    else
-        g.fillRoundedRectangle (bar, 2.0f);
+    drawShapeWithin (g, bar,
+                     [&]
+                     {
+                         g.setColour (step.rest ? restOutline : step.accent ? accentedNote : palette::accent);
+                         if (step.rest)
+                             g.drawRoundedRectangle (bar, 2.0f, 1.0f);
+                         else
+                             g.fillRoundedRectangle (bar, 2.0f);
 
-    g.setColour (markColour);
-    if (step.locked)
-        g.drawRect (bar, 1.0f);
+                         g.setColour (markColour);
+                         if (step.locked)
+                             g.drawRect (bar, 1.0f);
+                     });
+
     if (step.slide)
-        g.drawLine (x + 3.0f, top + rowHeight - 3.0f, x + columnWidth - 2.0f, top + 2.0f, 1.0f);
+    {
+        const juce::Line<float> slide (x + 3.0f, top + rowHeight - 3.0f, x + columnWidth - 2.0f, top + 2.0f);
+        drawShapeWithin (g, juce::Rectangle<float> (slide.getStart(), slide.getEnd()),
+                         [&]
+                         {
+                             g.setColour (markColour);
+                             g.drawLine (slide, 1.0f);
+                         });
+    }
 
     if (j % stepsPerBeat == 0)
     {

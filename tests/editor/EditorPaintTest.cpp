@@ -1,5 +1,5 @@
 // The editor painted into an image: pixels where the roll geometry puts notes, accents, rests,
-// the selected step and the play head, at 100 % and at a non-integer scale.
+// the selected step and the play head, at 100 %, at a non-integer scale and at 150 %.
 #include "EditorHarness.h"
 
 namespace
@@ -68,6 +68,17 @@ struct EditorPaint : EditorHarness, ::testing::WithParamInterface<int>
 };
 
 const vn::Melody phrase = paintedPhrase();
+
+// The four panels as the painting draws them: a filled rounded rectangle, corner radius 10, in
+// the panel colour, outlined with thickness 1.
+const juce::Colour panelColour { 0xff162333 };
+const juce::Colour panelOutlineColour { 0xff2d455b };
+const std::array<juce::Rectangle<float>, 4> panelAreas {{
+    { 24.0f, 80.0f, 1152.0f, 104.0f },
+    { 24.0f, 196.0f, 1152.0f, 172.0f },
+    { 24.0f, 384.0f, 1152.0f, 104.0f },
+    { 24.0f, 496.0f, 1152.0f, 354.0f },
+}};
 } // namespace
 
 TEST_P (EditorPaint, NotesAccentsAndRestsSitInTheirCells)
@@ -110,5 +121,47 @@ TEST_P (EditorPaint, PlayHeadFollowsThePhrasePosition)
     EXPECT_LE (distance (at ({ 395.0f, y }), rowColour), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P (Widths, EditorPaint, ::testing::Values (1200, 1044),
+// Panels are painted piecewise for speed; around every panel's edge, corners included, the pixels
+// must be those of the plain rounded shapes drawn over the background.
+TEST_P (EditorPaint, PanelEdgesAreTheRoundedShapes)
+{
+    render();
+
+    for (const auto& area : panelAreas)
+    {
+        // The background is one colour per row: take it from the margin left of the panel.
+        const auto frame = area.expanded (2.0f).transformedBy (editor->viewTransform).getSmallestIntegerContainer();
+        const int marginX = pixelOf ({ 12.0f, 0.0f }).toInt().x;
+        juce::Image expected (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+        {
+            juce::Graphics g (expected);
+            for (int y = frame.getY(); y < frame.getBottom(); ++y)
+            {
+                g.setColour (image.getPixelAt (marginX, y));
+                g.fillRect (frame.getX(), y, frame.getWidth(), 1);
+            }
+            g.addTransform (editor->viewTransform);
+            g.setColour (panelColour);
+            g.fillRoundedRectangle (area, 10.0f);
+            g.setColour (panelOutlineColour);
+            g.drawRoundedRectangle (area, 10.0f, 1.0f);
+        }
+
+        // Only the band around the edge: the panel's contents begin further inside.
+        const auto inner = area.reduced (4.0f).transformedBy (editor->viewTransform);
+        int worst = 0, checked = 0;
+        for (int y = frame.getY(); y < frame.getBottom(); ++y)
+            for (int x = frame.getX(); x < frame.getRight(); ++x)
+                if (! inner.contains ((float) x, (float) y))
+                {
+                    worst = std::max (worst, distance (image.getPixelAt (x, y), expected.getPixelAt (x, y)));
+                    ++checked;
+                }
+
+        EXPECT_GT (checked, 1000);
+        EXPECT_LE (worst, 6) << "panel at y " << area.getY();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Widths, EditorPaint, ::testing::Values (1200, 1044, 1800),
                           [] (const auto& testCase) { return std::to_string (testCase.param); });
