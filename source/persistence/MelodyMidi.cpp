@@ -25,13 +25,13 @@ void addStepNotes (juce::MidiMessageSequence& sequence, const Melody& melody, in
     int count = 0;
     const auto notes = melody.chord (step, count);
     const double on = melody.stepStart (step);
-    const auto velocity = (juce::uint8) (melody.steps[(size_t) step].accent ? 118 : 88);
+    const auto velocity = (juce::uint8) melody.velocity (step);
 
     for (int v = 0; v < count; ++v)
     {
         const int note = notes[(size_t) v];
-        sequence.addEvent (juce::MidiMessage::noteOn (1, note, velocity), tickOf (on));
-        sequence.addEvent (juce::MidiMessage::noteOff (1, note), tickOf (melody.noteEnd (step, note)));
+        sequence.addEvent (juce::MidiMessage::noteOn (vn::midiChannel, note, velocity), tickOf (on));
+        sequence.addEvent (juce::MidiMessage::noteOff (vn::midiChannel, note), tickOf (melody.noteEnd (step, note)));
     }
 }
 

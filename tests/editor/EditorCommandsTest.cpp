@@ -447,11 +447,11 @@ TEST_F (EditorEditing, CtrlZUndoesAndCtrlShiftZRedoes)
 TEST_F (EditorEditing, SpaceAndThePlayButtonRequestPlayOrStop)
 {
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::spaceKey)));
-    EXPECT_EQ (processor.transportRequest.load(), TavroProcessor::requestPlay);
+    EXPECT_EQ (processor.transportRequest.load(), TavroProcessor::TransportRequest::play);
 
     processor.playing.store (true);
     click ("Play or stop melody");
-    EXPECT_EQ (processor.transportRequest.load(), TavroProcessor::requestStop);
+    EXPECT_EQ (processor.transportRequest.load(), TavroProcessor::TransportRequest::stop);
     EXPECT_EQ (editor->workingMelody, processor.melody());
 }
 

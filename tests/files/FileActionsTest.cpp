@@ -6,6 +6,13 @@
 
 #include <cstdlib>
 
+// Found by argument-dependent lookup, so outside the unnamed namespace.
+static std::ostream& operator<< (std::ostream& out, TavroEditor::FileAction action)
+{
+    const char* names[] = { "save MIDI", "save phrase", "open phrase" };
+    return out << names[(size_t) action];
+}
+
 namespace
 {
 
@@ -15,12 +22,10 @@ const DesktopAtoms desktopAtoms;
 const juce::String succeeded = "Saved / loaded successfully";
 const juce::String failed = "File operation failed; phrase preserved.";
 
-enum Action
-{
-    saveMidi = 0,
-    savePhrase = 1,
-    openPhrase = 2
-};
+using Action = TavroEditor::FileAction;
+constexpr auto saveMidi = Action::saveMidi;
+constexpr auto savePhrase = Action::savePhrase;
+constexpr auto openPhrase = Action::openPhrase;
 
 // mido's reading of a MIDI file, one event a line (see dump_midi.py).
 juce::StringArray readMidi (const juce::File& file)
@@ -101,7 +106,7 @@ TEST_F (FileActions, CancelledDialogDoesNothingAndShowsNothing)
     const auto until = editor->statusUntil;
     const auto before = snapshot();
 
-    for (int action : { saveMidi, savePhrase, openPhrase })
+    for (const auto action : { saveMidi, savePhrase, openPhrase })
     {
         editor->completeFileAction (action, juce::File());
         EXPECT_EQ (status(), line) << action;
@@ -246,7 +251,7 @@ TEST_F (FileActions, FailuresKeepThePhraseTheHistoriesAndExistingFiles)
     ASSERT_TRUE (file ("occupied.tavro").getChildFile ("inside").create());
     ASSERT_TRUE (file ("plain file").replaceWithText ("x"));
 
-    struct Case { int action; juce::File chosen; };
+    struct Case { Action action; juce::File chosen; };
     const Case cases[] = {
         { openPhrase, file ("text.tavro") },
         { openPhrase, file ("big.tavro") },

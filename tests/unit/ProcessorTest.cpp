@@ -42,7 +42,7 @@ TEST_F (ProcessorTest, StatusBeforeAnyBlock)
     EXPECT_EQ (processor.phrasePosition.load(), -1.0);
     EXPECT_EQ (processor.editorWidth.load(), 1080);
     EXPECT_EQ (processor.editorHeight.load(), 936);
-    EXPECT_EQ (processor.transportRequest.load(), 0);
+    EXPECT_EQ (processor.transportRequest.load(), TavroProcessor::TransportRequest::none);
 }
 
 TEST_F (ProcessorTest, PropertiesAndPrograms)
@@ -128,16 +128,16 @@ TEST_F (ProcessorTest, SetMelodyTakesValidPhrasesAndRefusesInvalidOnesWithoutCha
 
 TEST_F (ProcessorTest, PrepareResetsTransportAndReleaseRequestsStop)
 {
-    processor.transportRequest.store (1);
+    processor.transportRequest.store (TavroProcessor::TransportRequest::play);
     processor.playing.store (true);
     processor.localOverride.store (true);
     processor.prepareToPlay (44100.0, 256);
-    EXPECT_EQ (processor.transportRequest.load(), 0);
+    EXPECT_EQ (processor.transportRequest.load(), TavroProcessor::TransportRequest::none);
     EXPECT_FALSE (processor.playing.load());
     EXPECT_FALSE (processor.localOverride.load());
 
     processor.playing.store (true);
     processor.releaseResources();
-    EXPECT_EQ (processor.transportRequest.load(), 2);
+    EXPECT_EQ (processor.transportRequest.load(), TavroProcessor::TransportRequest::stop);
     EXPECT_FALSE (processor.playing.load());
 }
