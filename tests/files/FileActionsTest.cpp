@@ -46,7 +46,7 @@ struct FileActions : EditorHarness
     void SetUp() override
     {
         EditorHarness::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         ASSERT_TRUE (folder.createDirectory());
     }
@@ -304,7 +304,7 @@ struct DragGesture : FileActions
     void SetUp() override
     {
         FileActions::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         editor->dragButton.onDragStart = [this] { ++drags; };
     }
@@ -355,7 +355,7 @@ struct MidiDrag : FileActions
     void SetUp() override
     {
         FileActions::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         previousTmpDir = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
         setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
