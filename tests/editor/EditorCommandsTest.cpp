@@ -140,7 +140,7 @@ TEST_F (EditorEditing, RangeCheckRefusesToMoveALockedStep)
         SCOPED_TRACE (lockedStep);
         const auto phrase = phraseWith ([lockedStep] (vn::Melody& m)
                                         {
-                                            m.scale = 0;
+                                            m.scale = vn::naturalMinor;
                                             m.range = 3;
                                             m.steps[(size_t) lockedStep].degree = 18;
                                             m.steps[(size_t) lockedStep].locked = true;
@@ -216,7 +216,7 @@ TEST_P (EditorSeed, ReturnStoresOnlySeedsInRange)
 
 INSTANTIATE_TEST_SUITE_P (Texts, EditorSeed,
                           ::testing::Values (SeedCase { "1", 1, 0 }, SeedCase { "", 1, 0 }, SeedCase { "0", 1, 0 },
-                                             SeedCase { "4294967296", 1, 0 }, SeedCase { "4294967295", 4294967295u, 1 },
+                                             SeedCase { "4294967296", 1, 0 }, SeedCase { "4294967295", vn::largestSeed, 1 },
                                              SeedCase { "77", 77, 1 }));
 
 TEST_F (EditorEditing, SeedFieldAcceptsOnlyTenDigits)

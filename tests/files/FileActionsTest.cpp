@@ -187,7 +187,7 @@ TEST_F (FileActions, SavePhraseWritesTheProcessorPhraseUnderATavroName)
 
 TEST_F (FileActions, OpenPhraseIsOneUndoStepAndShowsTheLoadedSettings)
 {
-    const auto saved = phraseWith ([] (vn::Melody& m) { m.scale = 3; m.length = 16; m.tempo = 132; });
+    const auto saved = phraseWith ([] (vn::Melody& m) { m.scale = vn::phrygian; m.length = 16; m.tempo = 132; });
     adopt (saved);
     editor->completeFileAction (savePhrase, file ("saved.tavro"));
 

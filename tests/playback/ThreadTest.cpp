@@ -28,7 +28,7 @@ TEST (PlaybackThreads, EditsAtMouseRateWhileTheAudioThreadPlays)
     PlaybackHarness h;
     const auto first = busiestPhrase();
     auto second = phraseOf (32, "0 1s 3 3r 0as 2r 3ras 2a 0s 2a 3 4r 0 2a 3ra 1a 0 2s 0 0 0a 0a 0s 0 0 0a 0 0r 0a 0s 0 2as");
-    second.harmony = 4;
+    second.harmony = vn::diatonicTriads;
     auto allowed = chordNotesOf (first);
     const auto secondNotes = chordNotesOf (second);
     allowed.insert (secondNotes.begin(), secondNotes.end());

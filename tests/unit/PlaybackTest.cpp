@@ -161,10 +161,10 @@ TEST (PlaybackTransport, FollowingBeginningOrEndingRestartsTheNotesUnderWay)
     h.setParameter ("follow", 0.0f);
     h.host.report (0.0, hostTempo, false);
     h.processor.transportRequest.store (Request::play);
-    EXPECT_EQ (h.run (512), (std::vector<SentNote> { { 0, 1, 48, 88, true } }));
+    EXPECT_EQ (h.run (512), (std::vector<SentNote> { { 0, vn::midiChannel, 48, vn::plainVelocity, true } }));
     EXPECT_TRUE (h.run (512).empty()) << "a seamless block";
 
-    const std::vector<SentNote> restarted { { 0, 1, 48, 0, true }, { 0, 1, 48, 88, true } };
+    const std::vector<SentNote> restarted { { 0, vn::midiChannel, 48, 0, true }, { 0, vn::midiChannel, 48, vn::plainVelocity, true } };
     h.setParameter ("follow", 1.0f);
     EXPECT_EQ (h.run (512), restarted);
     h.setParameter ("follow", 0.0f);
@@ -177,11 +177,11 @@ TEST (PlaybackTransport, HostStartRestartsTheNotesEvenWhereTheLocalPlayWas)
     h.usePhrase (phraseOf (16, "0"));
     h.host.report (0.0, hostTempo, false);
     h.processor.transportRequest.store (Request::play);
-    EXPECT_EQ (h.run (512), (std::vector<SentNote> { { 0, 1, 48, 88, true } }));
+    EXPECT_EQ (h.run (512), (std::vector<SentNote> { { 0, vn::midiChannel, 48, vn::plainVelocity, true } }));
 
     const double localPosition = 512 * (hostTempo / (48000.0 * 60.0));
     h.host.report (localPosition, hostTempo, true);
-    EXPECT_EQ (h.run (512), (std::vector<SentNote> { { 0, 1, 48, 0, true }, { 0, 1, 48, 88, true } }));
+    EXPECT_EQ (h.run (512), (std::vector<SentNote> { { 0, vn::midiChannel, 48, 0, true }, { 0, vn::midiChannel, 48, vn::plainVelocity, true } }));
     EXPECT_FALSE (h.processor.localOverride.load());
 }
 
@@ -434,12 +434,12 @@ TEST (PlaybackOutput, NotesGoOutOnChannelOneWithTheTwoVelocitiesAndTheChordPitch
     for (const auto& n : notes)
     {
         ASSERT_TRUE (n.isNote) << n;
-        EXPECT_EQ (n.channel, 1) << n;
+        EXPECT_EQ (n.channel, vn::midiChannel) << n;
         velocities.insert (n.velocity);
         pitches.insert (n.note);
         balance[(size_t) n.note] += n.velocity > 0 ? 1 : -1;
     }
-    EXPECT_EQ (velocities, (std::set<int> { 0, 88, 118 }));
+    EXPECT_EQ (velocities, (std::set<int> { 0, vn::plainVelocity, vn::accentVelocity }));
     EXPECT_EQ (pitches, chordNotes);
     EXPECT_EQ (balance, (std::array<int, 128> {})) << "every note-on has its note-off, the last ones at the stop";
 }
@@ -448,8 +448,8 @@ TEST (PlaybackPhrase, ChangedPhraseEndsTheOldNotesAndChasesTheNew)
 {
     struct Case { const char* name; std::vector<const char*> changes; std::vector<SentNote> expected; };
     const Case cases[] = {
-        { "one change", { "2" }, { { 0, 1, 48, 0, true }, { 0, 1, 52, 88, true } } },
-        { "two changes between blocks: only the second plays", { "4", "2" }, { { 0, 1, 48, 0, true }, { 0, 1, 52, 88, true } } },
+        { "one change", { "2" }, { { 0, vn::midiChannel, 48, 0, true }, { 0, vn::midiChannel, 52, vn::plainVelocity, true } } },
+        { "two changes between blocks: only the second plays", { "4", "2" }, { { 0, vn::midiChannel, 48, 0, true }, { 0, vn::midiChannel, 52, vn::plainVelocity, true } } },
     };
 
     for (const auto& c : cases)

@@ -27,8 +27,8 @@ TEST_F (ProcessorTest, FirstPhraseIsTheGeneratedGoaDefault)
 {
     const auto m = processor.melody();
     EXPECT_TRUE (m.valid());
-    EXPECT_EQ (m.scale, 9);
-    EXPECT_EQ (m.style, 1);
+    EXPECT_EQ (m.scale, vn::phrygianDominant);
+    EXPECT_EQ (m.style, vn::flowGoa);
     EXPECT_EQ (describeSteps (m, 32),
                "0 1s 3 3r 0as 2r 3ras 2a 0s 2a 3 4r 0 2a 3ra 1a 0 2s 0 0 0a 0a 0s 0 0 0a 0 0r 0a 0s 0 2as");
 }

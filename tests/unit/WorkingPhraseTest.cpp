@@ -344,7 +344,7 @@ struct SeedCase
 const SeedCase seedCases[] = {
     { "1", SettingsChange::unchanged, 1 },           { "", SettingsChange::refused, 1 },
     { "0", SettingsChange::refused, 1 },             { "4294967296", SettingsChange::refused, 1 },
-    { "-5", SettingsChange::refused, 1 },            { "4294967295", SettingsChange::committed, 4294967295u },
+    { "-5", SettingsChange::refused, 1 },            { "4294967295", SettingsChange::committed, vn::largestSeed },
     { "77", SettingsChange::committed, 77 },
 };
 
