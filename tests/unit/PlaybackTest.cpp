@@ -333,6 +333,37 @@ TEST (PlaybackHost, OtherFormatsFollowOnlyTheBlocksTheHostReports)
     EXPECT_FALSE (h.processor.following.load());
 }
 
+TEST (PlaybackOutput, ANewProcessorFollowsTheHostAndSoundsThePreview)
+{
+    // The defaults: following on, preview sound on, level 0.18, the first tone. A processor set
+    // to them by hand and one set to anything else show which of them a new processor has.
+    struct Setting { const char* id; float value, other; };
+    const Setting settings[] = { { "follow", 1.0f, 0.0f }, { "monitor", 1.0f, 0.0f }, { "level", 0.18f, 0.3f }, { "tone", 0.0f, 2.0f } };
+
+    const auto play = [] (PlaybackHarness& h)
+    {
+        h.host.report (0.0, hostTempo, true);
+        h.run (512);
+        return std::vector<float> (h.buffer.getReadPointer (0), h.buffer.getReadPointer (0) + 512);
+    };
+
+    PlaybackHarness fresh;
+    const auto sound = play (fresh);
+    EXPECT_TRUE (fresh.processor.following.load());
+    EXPECT_EQ (fresh.processor.currentTempo.load(), hostTempo);
+    EXPECT_FALSE (isSilent (fresh.buffer));
+
+    for (const auto& s : settings)
+    {
+        SCOPED_TRACE (s.id);
+        PlaybackHarness same, other;
+        same.setParameter (s.id, s.value);
+        other.setParameter (s.id, s.other);
+        EXPECT_EQ (play (same), sound);
+        EXPECT_NE (play (other), sound);
+    }
+}
+
 TEST (PlaybackOutput, MonitorOffSilencesTheAudioButNotTheMidiOrTheVoices)
 {
     PlaybackHarness heard, muted;

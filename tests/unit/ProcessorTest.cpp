@@ -65,7 +65,8 @@ TEST_F (ProcessorTest, PropertiesAndPrograms)
     EXPECT_TRUE (processor.getBus (false, 0)->isEnabled());
 }
 
-TEST_F (ProcessorTest, ParametersInOrderWithTheirRangesAndDefaults)
+// What the defaults do is in PlaybackOutput.ANewProcessorFollowsTheHostAndSoundsThePreview.
+TEST_F (ProcessorTest, ParametersInOrderWithTheirRanges)
 {
     const auto& params = processor.getParameters();
     ASSERT_EQ (params.size(), 4);
@@ -78,11 +79,6 @@ TEST_F (ProcessorTest, ParametersInOrderWithTheirRangesAndDefaults)
         EXPECT_EQ (p->getParameterID(), ids[i]);
         EXPECT_EQ (p->getName (100), names[i]);
     }
-
-    EXPECT_EQ (processor.state.getRawParameterValue ("follow")->load(), 1.0f);
-    EXPECT_EQ (processor.state.getRawParameterValue ("monitor")->load(), 1.0f);
-    EXPECT_FLOAT_EQ (processor.state.getRawParameterValue ("level")->load(), 0.18f);
-    EXPECT_EQ (processor.state.getRawParameterValue ("tone")->load(), 0.0f);
 
     auto* level = processor.state.getParameter ("level");
     EXPECT_EQ (level->getNormalisableRange().start, 0.0f);
