@@ -71,7 +71,7 @@ void Sequencer::endSoundingNotes() noexcept
 
 void Sequencer::addPhraseEvents (const vn::Melody& phrase, const Span& span) noexcept
 {
-    const double phraseBeats = phrase.length * vn::stepQuarterNotes;
+    const double phraseBeats = phrase.quarterNotes();
     const double spanEnd = span.startBeat + span.numSamples * span.beatsPerSample;
     const auto first = (int64_t) std::floor (span.startBeat / phraseBeats) - 1;
     const auto last = (int64_t) std::floor (spanEnd / phraseBeats);

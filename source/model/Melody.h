@@ -263,6 +263,9 @@ struct Melody
         return notes;
     }
 
+    // Length of the played phrase in quarter notes.
+    double quarterNotes() const noexcept { return stepQuarterNotes * length; }
+
     // Note timing shared by playback, MIDI export and the piano roll, in quarter notes from the
     // start of the phrase. A step is a sixteenth note; odd steps start late by the swing.
     double stepStart (int step) const noexcept

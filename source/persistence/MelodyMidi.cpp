@@ -13,7 +13,6 @@ namespace
 
 constexpr int ticksPerQuarterNote = 960;
 constexpr const char* trackName = "Varnel / generated melody";
-constexpr double stepQuarters = 0.25;
 
 double tickOf (double quarterNotes)
 {
@@ -47,7 +46,7 @@ juce::MidiMessageSequence phraseTrack (const Melody& melody)
 
     sequence.sort();
     sequence.updateMatchedPairs();
-    sequence.addEvent (juce::MidiMessage::endOfTrack(), tickOf (stepQuarters * melody.length));
+    sequence.addEvent (juce::MidiMessage::endOfTrack(), tickOf (melody.quarterNotes()));
     return sequence;
 }
 

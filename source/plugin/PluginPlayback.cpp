@@ -47,7 +47,7 @@ bool usableTempo (double bpm) noexcept
 
 double positionInPhrase (double position, const vn::Melody& phrase) noexcept
 {
-    const double phraseBeats = phrase.length * 0.25;
+    const double phraseBeats = phrase.quarterNotes();
     return std::fmod (std::fmod (position, phraseBeats) + phraseBeats, phraseBeats);
 }
 

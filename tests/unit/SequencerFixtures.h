@@ -93,7 +93,7 @@ inline vn::Melody busiestPhrase()
     m.length = 64;
     m.harmony = vn::diatonicSevenths;
     m.gate = 95;
-    m.tempo = 240;
+    m.tempo = vn::fastestTempo;
     m.density = 100;
     m.generate (false);
     return m;
