@@ -62,21 +62,27 @@ public:
     // threads; the audio thread reads only their raw atomics (followValue and the others below).
     juce::AudioProcessorValueTreeState state;
 
-    // Status published once per block. Each is written by the audio thread (and reset by
-    // prepareToPlay, releaseResources or a state restore) and read by the editor's timer on the
-    // message thread.
+    // Status published once per block by the audio thread, read on the message thread.
+    // Writers: audio thread, prepareToPlay, releaseResources, setStateInformation.
+    // Reader: the editor's timer (PLAY/STOP caption, transport line).
     std::atomic<bool> playing { false };
+    // Writers: audio thread, prepareToPlay, setStateInformation. Reader: the editor's timer.
     std::atomic<bool> localOverride { false };
+    // Writer: audio thread. Reader: the editor's timer (transport and tempo lines, tempo slider).
     std::atomic<bool> following { false };
+    // Writer: audio thread. Readers: the editor's timer and the MIDI export (message thread).
     std::atomic<double> currentTempo { 145.0 };
-    std::atomic<double> phrasePosition { -1.0 }; // in quarter notes; -1 while not playing
+    // In quarter notes; -1 while not playing. Writer: audio thread. Reader: the editor's painting.
+    std::atomic<double> phrasePosition { -1.0 };
 
-    // Remembered editor size and the sizes the editor can take, which are also the only sizes a
-    // restored state may carry. Written by the editor (message thread) and by setStateInformation;
-    // read by the editor when it opens and by getStateInformation (message or host thread).
+    // The sizes the editor can take, which are also the only sizes a restored state may carry.
     static constexpr int32_t defaultEditorWidth = 1080, defaultEditorHeight = 936;
     static constexpr int32_t minEditorWidth = 720, minEditorHeight = 624;
     static constexpr int32_t maxEditorWidth = 1800, maxEditorHeight = 1560;
+
+    // The remembered editor size. Writers: the editor's resized (message thread) and
+    // setStateInformation. Readers: the editor when it opens, getStateInformation (message or
+    // another non-audio host thread). The audio thread never touches them.
     std::atomic<int32_t> editorWidth { defaultEditorWidth };
     std::atomic<int32_t> editorHeight { defaultEditorHeight };
 
@@ -88,9 +94,10 @@ public:
         followHost = 3  // drop the local override and follow the host transport again
     };
 
-    // A pending transport request. Stored by the editor's PLAY/STOP (message thread),
-    // setStateInformation and releaseResources; taken by the audio thread with an exchange
-    // against none at the start of a block, so a later store replaces an untaken one.
+    // A pending transport request. Writers: the editor's PLAY/STOP and Space (message thread),
+    // setStateInformation, prepareToPlay and releaseResources. Reader: the audio thread, which
+    // takes it with an exchange against none at the start of a block, so a later store replaces
+    // an untaken one.
     std::atomic<TransportRequest> transportRequest { TransportRequest::none };
 
 private:
