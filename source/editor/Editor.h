@@ -58,10 +58,10 @@ public:
     void sync();
     void showStatus (const juce::String& text);
 
-    // Editing transaction and commands, carried out by workingPhrase and then shown.
+    // Editing commands, carried out by workingPhrase (which also commits them to the processor)
+    // and then shown.
     using Transform = WorkingPhrase::Transform;
     void checkpoint();
-    void commit();
     void settingsChanged();
     void edit (const juce::MouseEvent&, bool isDown);
     void transform (Transform mode);

@@ -20,12 +20,6 @@ void TavroEditor::checkpoint()
     workingPhrase.checkpoint();
 }
 
-void TavroEditor::commit()
-{
-    workingPhrase.commit();
-    repaint();
-}
-
 // A committed command changed the phrase on screen.
 void TavroEditor::showCommitted()
 {
