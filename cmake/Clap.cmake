@@ -12,8 +12,9 @@ add_subdirectory(${PROJECT_SOURCE_DIR}/third_party/clap-juce-extensions
 set(TAVRO_CLAP_ID "audio.varnel.tavro")
 
 # A note generator with a stereo preview output: hosts list it among note effects, ahead of an
-# instrument. The parameters with steps (the two switches, the tone choice) reach the host as
-# stepped, the continuous level as a plain 0..1 value.
+# instrument. Parameters with steps reach the host in their own units, so that automation
+# cannot land between them: the two switches as 0/1 (flagged stepped), the tone as its choice
+# index 0..2 (the wrapper flags only switches as stepped); the continuous level as 0..1.
 clap_juce_extensions_plugin(TARGET Tavro
     CLAP_ID "${TAVRO_CLAP_ID}"
     CLAP_FEATURES note-effect stereo
