@@ -11,7 +11,12 @@ TavroProcessor::TavroProcessor()
     phrase.style = 1;
     phrase.generate (false);
     playbackPhrase = phrase;
+
+    if (wrapperType == wrapperType_LV2)
+        newestLv2Instance.store (this);
 }
+
+std::atomic<TavroProcessor*> TavroProcessor::newestLv2Instance { nullptr };
 
 TavroProcessor::~TavroProcessor() = default;
 

@@ -83,6 +83,14 @@ public:
         requestFollowHost = 3
     };
 
+    // LV2 only. The processor constructed last, for the LV2 entry point to take right after the
+    // framework has created it (LV2 hosts never create two instances at once).
+    static std::atomic<TavroProcessor*> newestLv2Instance;
+
+    // LV2 only, audio thread, right before the block: the beat inside the bar (time:barBeat) of
+    // the host's last position report in the block, which the framework's LV2 wrapper drops.
+    void receiveLv2BarBeat (double barBeat) noexcept;
+
 private:
     struct HostTransport;
     struct BlockTransport;
