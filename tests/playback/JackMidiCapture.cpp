@@ -5,7 +5,8 @@
 // Usage: tavro_jack_midi_capture <client name> <output file>
 // Runs until SIGINT or SIGTERM, writing (within a few milliseconds, line by line) one line per
 // transport change and per message:
-//   rolling <frame> <bpm>      the transport started rolling (or changed tempo while rolling)
+//   rolling <frame> <bpm> <quarter notes>   the transport started rolling, changed tempo or
+//                              jumped while rolling; the host's bar and beat as quarter notes
 //   stopped <frame>            the transport stopped
 //   <frame> <offset> <hex bytes...>   a message at transport frame <frame> + <offset>
 #include <jack/jack.h>
@@ -30,6 +31,7 @@ struct Entry
     jack_nframes_t frame;
     jack_nframes_t offset;
     double bpm;
+    double quarterNotes;
     std::size_t size;
     unsigned char bytes[4];
 };
@@ -43,6 +45,7 @@ jack_port_t* input = nullptr;
 jack_client_t* client = nullptr;
 bool wasRolling = false;
 double lastBpm = 0.0;
+jack_nframes_t expectedFrame = 0;
 
 void record (const Entry& e)
 {
@@ -54,16 +57,26 @@ void record (const Entry& e)
     }
 }
 
+double quarterNotesOf (const jack_position_t& position)
+{
+    if ((position.valid & JackPositionBBT) == 0)
+        return 0.0;
+    const double beats = (position.bar - 1) * (double) position.beats_per_bar + (position.beat - 1)
+                         + position.tick / position.ticks_per_beat;
+    return beats * 4.0 / position.beat_type;
+}
+
 int process (jack_nframes_t numFrames, void*)
 {
     jack_position_t position;
     const bool rolling = jack_transport_query (client, &position) == JackTransportRolling;
     const double bpm = (position.valid & JackPositionBBT) != 0 ? position.beats_per_minute : 0.0;
 
-    if (rolling != wasRolling || (rolling && bpm != lastBpm))
-        record ({ false, rolling, position.frame, 0, bpm, 0, {} });
+    if (rolling != wasRolling || (rolling && (bpm != lastBpm || position.frame != expectedFrame)))
+        record ({ false, rolling, position.frame, 0, bpm, quarterNotesOf (position), 0, {} });
     wasRolling = rolling;
     lastBpm = bpm;
+    expectedFrame = position.frame + (rolling ? numFrames : 0);
 
     void* buffer = jack_port_get_buffer (input, numFrames);
     const auto count = jack_midi_get_event_count (buffer);
@@ -72,7 +85,7 @@ int process (jack_nframes_t numFrames, void*)
         jack_midi_event_t event;
         if (jack_midi_event_get (&event, buffer, i) != 0)
             continue;
-        Entry e { true, rolling, position.frame, event.time, bpm, event.size, {} };
+        Entry e { true, rolling, position.frame, event.time, bpm, 0.0, event.size, {} };
         for (std::size_t b = 0; b < event.size && b < sizeof (e.bytes); ++b)
             e.bytes[b] = event.buffer[b];
         record (e);
@@ -89,7 +102,7 @@ void writeEntry (std::FILE* out, const Entry& e)
     if (! e.isMessage)
     {
         if (e.rolling)
-            std::fprintf (out, "rolling %u %.6f\n", e.frame, e.bpm);
+            std::fprintf (out, "rolling %u %.6f %.9f\n", e.frame, e.bpm, e.quarterNotes);
         else
             std::fprintf (out, "stopped %u\n", e.frame);
         return;
