@@ -2,6 +2,10 @@
 // position of every message, so that the end-to-end check can compare note times with the
 // host's own timeline (the transport frame), which is what the plug-in follows.
 //
+// It also records its audio input from the first rolling cycle on, every cycle after that
+// contiguously, into <output file>.f32 (raw 32-bit floats), and notes the transport frame of the
+// first sample as "audio <frame>" in the output file.
+//
 // Usage: tavro_jack_midi_capture <client name> <output file>
 // Runs until SIGINT or SIGTERM, writing (within a few milliseconds, line by line) one line per
 // transport change and per message:
@@ -16,6 +20,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <pthread.h>
@@ -37,10 +42,17 @@ struct Entry
 };
 
 constexpr std::size_t capacity = 200000;
+constexpr std::size_t audioCapacity = 48000 * 30;
 
 // Filled by the process callback only; read after the client is deactivated.
 std::vector<Entry> entries;
 std::atomic<std::size_t> entryCount { 0 };
+// Filled by the process callback only; read after the client is deactivated.
+std::vector<float> audio;
+std::size_t audioCount = 0;
+bool audioStarted = false;
+jack_nframes_t audioStartFrame = 0;
+jack_port_t* audioInput = nullptr;
 jack_port_t* input = nullptr;
 jack_client_t* client = nullptr;
 bool wasRolling = false;
@@ -77,6 +89,15 @@ int process (jack_nframes_t numFrames, void*)
     wasRolling = rolling;
     lastBpm = bpm;
     expectedFrame = position.frame + (rolling ? numFrames : 0);
+
+    if (rolling && ! audioStarted)
+    {
+        audioStarted = true;
+        audioStartFrame = position.frame;
+    }
+    const auto* samples = static_cast<const float*> (jack_port_get_buffer (audioInput, numFrames));
+    for (jack_nframes_t i = 0; audioStarted && i < numFrames && audioCount < audioCapacity; ++i)
+        audio[audioCount++] = samples[i];
 
     void* buffer = jack_port_get_buffer (input, numFrames);
     const auto count = jack_midi_get_event_count (buffer);
@@ -125,6 +146,7 @@ int main (int argc, char** argv)
     }
 
     entries.resize (capacity);
+    audio.resize (audioCapacity);
     std::FILE* out = std::fopen (argv[2], "w");
     if (out == nullptr)
         return 1;
@@ -144,7 +166,8 @@ int main (int argc, char** argv)
     }
 
     input = jack_port_register (client, "input", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    if (input == nullptr || jack_set_process_callback (client, process, nullptr) != 0 || jack_activate (client) != 0)
+    audioInput = jack_port_register (client, "audio", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    if (input == nullptr || audioInput == nullptr || jack_set_process_callback (client, process, nullptr) != 0 || jack_activate (client) != 0)
     {
         std::fprintf (stderr, "could not start the capture client\n");
         return 1;
@@ -171,5 +194,12 @@ int main (int argc, char** argv)
     jack_deactivate (client);
     jack_client_close (client);
     writeNewEntries();
-    return std::fclose (out) == 0 ? 0 : 1;
+    if (audioStarted)
+        std::fprintf (out, "audio %u\n", audioStartFrame);
+
+    const std::string audioPath = std::string (argv[2]) + ".f32";
+    std::FILE* audioOut = std::fopen (audioPath.c_str(), "wb");
+    const bool audioWritten = audioOut != nullptr && std::fwrite (audio.data(), sizeof (float), audioCount, audioOut) == audioCount
+                              && std::fclose (audioOut) == 0;
+    return std::fclose (out) == 0 && audioWritten ? 0 : 1;
 }

@@ -69,6 +69,8 @@ def read_phases(path, rate):
             else:
                 phases.append({"segments": [{"start": frame, "bpm": bpm, "qn": quarter_notes, "kind": "start"}],
                                "stop": None, "rolling": [], "after": []})
+        elif words[0] == "audio":
+            continue
         elif words[0] == "stopped":
             if not phases:
                 fail("the transport stopped before it rolled")
