@@ -12,6 +12,8 @@
 #                plug-in follows and stops while a note sounds, so that the stop has a note to end
 #   tempo <BPM>  the host plays at 128 BPM and changes to <BPM> while playing
 #   relocate     the host plays and is located elsewhere twice while playing
+#   tone <label> jalv sets "Preview tone" to the value that the bundle gives the label, the host
+#                plays slowly, and the preview audio must have that tone
 #
 # Usage: jalv_end_to_end.sh <LV2 bundle folder> <plug-in URI> <phrase printer> <capture client>
 #                           <timebase master> <checker> <scenario...>
@@ -103,7 +105,21 @@ jackd --no-realtime --sync --timeout 5000 -d dummy -r "$rate" -p 256 > "$work/ja
 pids+=($!)
 wait_until 10 jack_lsp || fail "JACK server $JACK_DEFAULT_SERVER did not start"
 
-jalv -i -x -n tavro "$uri" < /dev/null > "$work/jalv.log" 2>&1 &
+# The value of a scale point, as the bundle describes it to hosts.
+scale_point_value() {
+    awk -v label="rdfs:label \"$1\" ;" 'index($0, label) { getline; print $2; exit }' "$bundle/dsp.ttl"
+}
+# jalv's console applies a value to a plug-in parameter (as opposed to a control port) only when
+# asked to show the plug-in's editor (-s); without a display it shows none and carries on.
+unset DISPLAY
+controls=()
+if [ "${scenario[0]}" = tone ]; then
+    value="$(scale_point_value "${scenario[1]}")"
+    [ -n "$value" ] || fail "no scale point labelled ${scenario[1]}"
+    controls=(-s -c "tavro_tone=$value")
+fi
+
+jalv -i -x -n tavro "${controls[@]}" "$uri" < /dev/null > "$work/jalv.log" 2>&1 &
 pids+=($!)
 wait_until 20 port_exists "tavro:out" || fail "jalv did not load $uri from $LV2_PATH"
 
@@ -111,6 +127,7 @@ wait_until 20 port_exists "tavro:out" || fail "jalv did not load $uri from $LV2_
 pids+=($!)
 wait_until 10 port_exists "capture:input" || fail "the capture client did not start"
 jack_connect "tavro:out" "capture:input" || fail "could not connect the plug-in's MIDI output"
+jack_connect "tavro:audio_out_1" "capture:audio" || fail "could not connect the plug-in's audio output"
 
 mkfifo "$work/transport.in" "$work/transport.out"
 "$timebase" timebase < "$work/transport.in" > "$work/transport.out" 2> "$work/transport.log" &
@@ -153,6 +170,12 @@ case "${scenario[0]}" in
         transport stop
         demands=(chases)
         ;;
+    tone)
+        transport tempo 20
+        transport play
+        sleep 4
+        transport stop
+        ;;
     *)
         fail "unknown scenario ${scenario[*]}"
         ;;
@@ -162,3 +185,6 @@ sleep 0.5
 # The capture is complete once its client has stopped.
 stop_process "${pids[2]}"
 /usr/bin/python3 "$checker" "$work/capture.txt" "$work/phrase.txt" "$rate" "${demands[@]}"
+if [ "${scenario[0]}" = tone ]; then
+    /usr/bin/python3 "$(dirname "$checker")/check_tone.py" "$work/capture.txt" "$rate" "${scenario[1]}"
+fi
