@@ -59,7 +59,7 @@ void advance (HostPositionHold::Position& position, int numSamples, double sampl
 
 } // namespace
 
-void HostPositionHold::setSentBarBeat (double barBeat) noexcept
+void HostPositionHold::setSentBarBeat (juce::Optional<double> barBeat) noexcept
 {
     sentBarBeat = barBeat;
 }

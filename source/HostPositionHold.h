@@ -24,7 +24,7 @@ public:
 
     // The beat inside the bar (time:barBeat) of the host's last position report in the coming
     // block; it belongs to the report that the next positionForBlock receives.
-    void setSentBarBeat (double barBeat) noexcept;
+    void setSentBarBeat (juce::Optional<double> barBeat) noexcept;
 
     // `sent` is what the host reported for this block, if anything; the result is the
     // position of the block's first sample as far as it is known.

@@ -87,9 +87,10 @@ public:
     // framework has created it (LV2 hosts never create two instances at once).
     static std::atomic<TavroProcessor*> newestLv2Instance;
 
-    // LV2 only, audio thread, right before the block: the beat inside the bar (time:barBeat) of
-    // the host's last position report in the block, which the framework's LV2 wrapper drops.
-    void receiveLv2BarBeat (double barBeat) noexcept;
+    // LV2 only, audio thread, right before each block: the beat inside the bar (time:barBeat)
+    // of the host's last position report in the block, if any, which the framework's LV2 wrapper
+    // drops.
+    void receiveLv2BarBeat (juce::Optional<double> barBeat) noexcept;
 
 private:
     struct HostTransport;

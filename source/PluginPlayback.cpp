@@ -105,7 +105,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> TavroProcessor::hostPosition (
     return sent;
 }
 
-void TavroProcessor::receiveLv2BarBeat (double barBeat) noexcept
+void TavroProcessor::receiveLv2BarBeat (juce::Optional<double> barBeat) noexcept
 {
     lv2HostPosition.setSentBarBeat (barBeat);
 }

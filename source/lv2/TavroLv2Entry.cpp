@@ -74,8 +74,7 @@ public:
 
     void run (uint32_t numSamples)
     {
-        if (const auto barBeat = lastReportedBarBeat())
-            processor.receiveLv2BarBeat (*barBeat);
+        processor.receiveLv2BarBeat (lastReportedBarBeat());
         framework().run (frameworkInstance, numSamples);
     }
 
@@ -83,7 +82,7 @@ public:
 
 private:
     // The beat inside the bar of the last time:Position in this run's input, the report the
-    // wrapper's play head keeps.
+    // wrapper's play head keeps; none without a report or when it has no beat inside the bar.
     juce::Optional<double> lastReportedBarBeat() const noexcept
     {
         juce::Optional<double> barBeat;
