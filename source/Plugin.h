@@ -93,6 +93,8 @@ private:
     // The steps of one audio block, in the order processBlock takes them.
     void takeChangedPhrase() noexcept;
     juce::Optional<juce::AudioPlayHead::PositionInfo> hostPosition (int numSamples) noexcept;
+    double seamlessHostPosition (const HostTransport& host) const noexcept;
+    void rememberHostRun (const HostTransport& host, const BlockTransport& transport, int numSamples) noexcept;
     BlockTransport decideTransport (const HostTransport& host) noexcept;
     void publishStatus (const BlockTransport& transport) noexcept;
     void playSpans (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const BlockTransport& transport);
@@ -110,6 +112,16 @@ private:
     bool localPlaying = false;
     bool lastFollowing = false;
     bool lastHostPlaying = false;
+
+    // Where a block that follows the playing host ends, on the host's sample clock and in
+    // quarter notes; valid only after such a block. Audio thread only.
+    struct HostRun
+    {
+        bool valid = false;
+        int64_t nextSample = 0;
+        double nextPosition = 0.0;
+    };
+    HostRun hostRun;
 
     std::array<double, 128> voicePhase {};
     std::array<double, 128> voiceLevel {};
