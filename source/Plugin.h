@@ -93,7 +93,7 @@ private:
     // The steps of one audio block, in the order processBlock takes them.
     void takeChangedPhrase() noexcept;
     juce::Optional<juce::AudioPlayHead::PositionInfo> hostPosition (int numSamples) noexcept;
-    double seamlessHostPosition (const HostTransport& host) const noexcept;
+    double continueHostRun (const HostTransport& host) noexcept;
     void rememberHostRun (const HostTransport& host, const BlockTransport& transport, int numSamples) noexcept;
     BlockTransport decideTransport (const HostTransport& host) noexcept;
     void publishStatus (const BlockTransport& transport) noexcept;
@@ -114,12 +114,15 @@ private:
     bool lastHostPlaying = false;
 
     // Where a block that follows the playing host ends, on the host's sample clock and in
-    // quarter notes; valid only after such a block. Audio thread only.
+    // quarter notes, with that block's tempo and length; valid only after such a block.
+    // Audio thread only.
     struct HostRun
     {
         bool valid = false;
         int64_t nextSample = 0;
         double nextPosition = 0.0;
+        double tempo = 0.0;
+        int numSamples = 0;
     };
     HostRun hostRun;
 

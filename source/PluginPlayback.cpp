@@ -82,7 +82,7 @@ void TavroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         if (ppq && bpm && usablePosition (*ppq) && usableTempo (*bpm))
             host = { true, *bpm, *ppq, position->getIsPlaying(), position->getTimeInSamples() };
     }
-    host.position = seamlessHostPosition (host);
+    host.position = continueHostRun (host);
 
     const auto transport = decideTransport (host);
     publishStatus (transport);
@@ -113,15 +113,26 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> TavroProcessor::hostPosition (
     return sent;
 }
 
-// While the host's sample clock runs on by exactly the previous block, a reported beat
-// position within the host's rounding of where that block ended is that same position:
-// playing on from the exact one keeps the notes on the grid and free of restarts.
-double TavroProcessor::seamlessHostPosition (const HostTransport& host) const noexcept
+// While the host's sample clock runs on by exactly the previous block, the host has not
+// jumped: a beat position within the host's rounding of where that block ended is that same
+// position, and playing on from the exact one keeps the notes on the grid and free of
+// restarts; a beat position further off by no more than a tempo change inside the previous
+// block explains is followed as a seamless continuation.
+double TavroProcessor::continueHostRun (const HostTransport& host) noexcept
 {
-    const bool continues = hostRun.valid && host.valid && host.playing && host.timeInSamples
-                           && *host.timeInSamples == hostRun.nextSample
-                           && std::abs (host.position - hostRun.nextPosition) <= hostBeatRounding;
-    return continues ? hostRun.nextPosition : host.position;
+    const bool clockRunsOn = hostRun.valid && host.valid && host.playing && host.timeInSamples
+                             && *host.timeInSamples == hostRun.nextSample;
+    if (! clockRunsOn)
+        return host.position;
+
+    const double offBy = std::abs (host.position - hostRun.nextPosition);
+    if (offBy <= hostBeatRounding)
+        return hostRun.nextPosition;
+
+    const double tempoChangeReach = hostRun.numSamples * std::abs (host.tempo - hostRun.tempo) / (sampleRate * 60.0);
+    if (offBy <= tempoChangeReach + hostBeatRounding)
+        sequencer.seamless = true;
+    return host.position;
 }
 
 void TavroProcessor::rememberHostRun (const HostTransport& host, const BlockTransport& transport, int numSamples) noexcept
@@ -129,6 +140,8 @@ void TavroProcessor::rememberHostRun (const HostTransport& host, const BlockTran
     hostRun.valid = transport.playing && ! transport.usesLocalPosition && host.timeInSamples.hasValue();
     hostRun.nextSample = host.timeInSamples.orFallback (0) + numSamples;
     hostRun.nextPosition = transport.position + numSamples * transport.beatsPerSample;
+    hostRun.tempo = transport.tempo;
+    hostRun.numSamples = numSamples;
 }
 
 TavroProcessor::BlockTransport TavroProcessor::decideTransport (const HostTransport& host) noexcept

@@ -44,7 +44,8 @@ void Sequencer::process (const vn::Melody& phrase, double startBeat, double beat
 {
     eventCount = 0;
 
-    const bool fresh = restart || ! wasPlaying || std::abs (startBeat - expectedPosition) > jumpTolerance * beatsPerSample;
+    const bool jumped = ! seamless && std::abs (startBeat - expectedPosition) > jumpTolerance * beatsPerSample;
+    const bool fresh = restart || ! wasPlaying || jumped;
 
     if (fresh || ! playing)
         endSoundingNotes();
@@ -61,6 +62,7 @@ void Sequencer::process (const vn::Melody& phrase, double startBeat, double beat
     expectedPosition = startBeat + numSamples * beatsPerSample;
     wasPlaying = playing;
     restart = false;
+    seamless = false;
 }
 
 void Sequencer::append (int32_t sample, int32_t note, int32_t velocity) noexcept

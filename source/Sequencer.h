@@ -26,6 +26,8 @@ struct Sequencer
     std::array<bool, 128> sounding {};
     bool wasPlaying = false;
     bool restart = true;
+    bool seamless = false; // set when the host vouches that the next span continues this one
+                           // although its position moved (a tempo change); cleared by every call
     double expectedPosition = 0.0;
 
     // Fills `events` with the span's note events, sorted by sample with note-offs first at
