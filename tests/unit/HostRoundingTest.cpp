@@ -2,6 +2,7 @@
 // grid of the continuous position, without restarting held notes, while the host's sample
 // clock runs on; real jumps and loops must still end and chase the notes.
 #include "PlaybackHarness.h"
+#include "SequencerFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -224,4 +225,61 @@ TEST (HostRounding, LatencyPreRollNeverSendsANoteOnForASoundingNote)
     EXPECT_EQ (startNotes.size(), 1u) << "C3 starts once, at the transport start";
     EXPECT_EQ (sent.size(), reference.size()) << "as many notes as with exact positions";
     EXPECT_TRUE (noteOnsOfSoundingNotes (reference).empty());
+}
+
+TEST (HostRounding, TempoChangeInsideABlockIsFollowedWithoutRestarts)
+{
+    // 128 BPM up to quarter note 8 (sample 180000, inside a 1024-sample block), then 150 BPM;
+    // the host reports each block's starting tempo and its beat position rounded down to ticks.
+    // Every step of the phrase starts a note of its own, so each step gives one note-on. The
+    // position after the change is known only as exactly as the host reports it: one tick.
+    constexpr double rate = 48000.0, changeBeat = 8.0;
+    constexpr int block = 1024;
+    const auto beatsPerSample = [] (double bpm) { return bpm / (60.0 * rate); };
+    const double changeTime = changeBeat / beatsPerSample (128.0);
+    const auto tempoAt = [&] (int64_t time) { return (double) time < changeTime ? 128.0 : 150.0; };
+    const auto beatsAt = [&] (double time)
+    {
+        return time < changeTime ? time * beatsPerSample (128.0) : changeBeat + (time - changeTime) * beatsPerSample (150.0);
+    };
+    const auto timeOfBeat = [&] (double beats)
+    {
+        return beats < changeBeat ? beats / beatsPerSample (128.0) : changeTime + (beats - changeBeat) / beatsPerSample (150.0);
+    };
+
+    PlaybackHarness h (rate);
+    h.usePhrase (phraseOf (16, "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15"));
+    std::vector<TimedNote> sent;
+    const int blocks = 400;
+    for (int b = 0; b < blocks; ++b)
+    {
+        const int64_t time = (int64_t) b * block;
+        juce::AudioPlayHead::PositionInfo info;
+        info.setPpqPosition (downToTicks (beatsAt ((double) time)));
+        info.setBpm (tempoAt (time));
+        info.setIsPlaying (true);
+        info.setTimeInSamples (time);
+        h.host.position = info;
+        for (const auto& n : h.run (block))
+            sent.push_back ({ time + n.sample, n.note, n.velocity });
+    }
+
+    EXPECT_TRUE (noteOnsOfSoundingNotes (sent).empty());
+
+    const int64_t end = (int64_t) blocks * block;
+    const int64_t changeBlockEnd = ((int64_t) changeTime / block + 1) * block;
+    std::vector<int64_t> onTimes, expectedTimes;
+    for (const auto& n : sent)
+        if (n.velocity > 0 && n.time >= changeBlockEnd)
+            onTimes.push_back (n.time);
+    for (int step = 0; timeOfBeat (step * 0.25) < (double) end; ++step)
+    {
+        const auto time = (int64_t) std::ceil (timeOfBeat (step * 0.25) - 1e-7);
+        if (time >= changeBlockEnd)
+            expectedTimes.push_back (time);
+    }
+    ASSERT_EQ (onTimes.size(), expectedTimes.size()) << "one note-on per step";
+    const double tickSamples = 1.0 / ticksPerQuarter / beatsPerSample (150.0);
+    for (size_t i = 0; i < onTimes.size(); ++i)
+        EXPECT_LE (std::abs ((double) (onTimes[i] - expectedTimes[i])), tickSamples) << "on the grid of the new tempo, step " << i;
 }
