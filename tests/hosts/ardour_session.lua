@@ -1,0 +1,83 @@
+-- Drives a headless Ardour session (ardour7-lua, "None (Dummy)" backend) with TAVRO on one
+-- MIDI track and a record-armed MIDI track fed from its MIDI output.
+--   create <session folder> <vst3|lv2> <plug-in name or URI> <stop sample> <level>
+--     a new session at 48 kHz in 1024-sample cycles, 128 BPM in 4/4 with a change to 150 BPM
+--     at bar 3; sets TAVRO's "Preview level" through Ardour to <level>, a fraction of its range,
+--     records one take from bar 1, saves.
+--   reopen <session folder> <stop sample>
+--     loads the saved session and records one more take from bar 1, saves.
+-- A take ends with a stop asked for as soon as the transport has passed the stop sample.
+-- Prints "take <transport sample at the stop>" for each take.
+local phase, folder = arg[1], arg[2]
+local sessionName = "tavro"
+
+local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
+assert (backend, "no dummy backend")
+backend:set_buffer_size (1024)
+
+-- TAVRO's "level" as Ardour offers it: a plug-in parameter named after it (VST3, normalised
+-- to 0..1) or the plug-in property with its id (LV2, in TAVRO's own range).
+local function levelControl (proc)
+	local automatable = proc:to_insert ():to_automatable ()
+	for param in automatable:all_automatable_params ():iter () do
+		local control = automatable:automation_control (param, false)
+		if not control:isnil () and (control:name () == "Preview level" or control:name ():match (":level$")) then
+			return control
+		end
+	end
+	error ("Ardour offers no control of TAVRO's level")
+end
+
+local function record (stopSample)
+	Session:goto_start (false)
+	sleep (0.5)
+	Session:maybe_enable_record (false)
+	Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
+	local waited = 0
+	while Session:transport_sample () < stopSample do
+		sleep (0.002)
+		waited = waited + 0.002
+		assert (waited < 30, "the transport does not roll")
+	end
+	Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
+	sleep (1)
+	print ("take", Session:transport_sample ())
+end
+
+if phase == "create" then
+	local format, plugin, stopSample, level = arg[3], arg[4], tonumber (arg[5]), tonumber (arg[6])
+	assert (create_session (folder, sessionName, 48000), "cannot create the session")
+
+	local tm = Temporal.TempoMap.fetch_writable ()
+	tm:set_tempo (Temporal.Tempo (128, 128, 4), Temporal.timepos_t (0))
+	tm:set_tempo (Temporal.Tempo (150, 150, 4), Temporal.timepos_t.from_ticks (Temporal.ticks_per_beat * 8))
+	Temporal.TempoMap.update (tm)
+
+	local midi = ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1)
+	local function midiTrack (name)
+		return Session:new_midi_track (midi, midi, false, ARDOUR.PluginInfo (), nil, nil, 1, name,
+		                               ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false):front ()
+	end
+	local player, take = midiTrack ("Tavro"), midiTrack ("Take")
+
+	local type = format == "vst3" and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LV2
+	local proc = ARDOUR.LuaAPI.new_plugin (Session, plugin, type, "")
+	assert (not proc:isnil (), "Ardour does not know the plug-in " .. plugin)
+	assert (player:add_processor_by_index (proc, 0, nil, true) == 0, "cannot add the plug-in")
+	local control = levelControl (proc)
+	control:set_value (control:lower () + level * (control:upper () - control:lower ()), PBD.GroupControlDisposition.NoGroup)
+
+	take:input ():disconnect_all (nil)
+	assert (take:input ():connect (take:input ():midi (0), player:output ():midi (0):name (), nil) == 0)
+	take:rec_enable_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
+	record (stopSample)
+elseif phase == "reopen" then
+	local stopSample = tonumber (arg[3])
+	assert (load_session (folder, sessionName), "cannot load the session")
+	record (stopSample)
+else
+	error ("unknown phase " .. tostring (phase))
+end
+
+Session:save_state ("", false, false, false, false, false)
+close_session ()

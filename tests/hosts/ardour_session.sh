@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Plays the built plug-in in headless Ardour (ardour7-lua, "None (Dummy)" backend) in two
+# processes of its own: the first creates the session (128 BPM in 4/4, 150 BPM from bar 3),
+# sets TAVRO's level through Ardour, records one take of its MIDI output from bar 1 and saves;
+# the second reopens the saved session and records one more take. Leaves in the output folder:
+#   phrase.txt              the default phrase (from the phrase printer)
+#   first.mid, second.mid   the two takes as Ardour wrote them
+#   first.state, second.state  TAVRO's saved state after each process: the session file
+#                           (VST3) or the plug-in's state.ttl (LV2)
+#
+# Usage: ardour_session.sh <vst3|lv2> <plug-in bundle> <plug-in name or URI> <phrase printer> <checker> <output folder>
+set -euo pipefail
+
+format="$1"
+bundle="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
+plugin="$3"
+print_phrase="$4"
+checker="$5"
+out="$6"
+
+here="$(cd "$(dirname "$0")" && pwd)"
+stop_sample="$(/usr/bin/python3 "$checker" stop-sample)"
+level=0.6 # of the range: 0.3 of TAVRO's 0..0.5
+
+work="$(mktemp -d)"
+session="$work/session"
+pid=""
+
+stop_everything() {
+    if [ -n "$pid" ]; then
+        kill "$pid" 2> /dev/null || true
+        wait "$pid" 2> /dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap stop_everything EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    tail -n 20 "$work"/*.log >&2 || true
+    exit 1
+}
+
+# Ardour keeps its configuration and plug-in caches in the home folder: one of its own per run.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
+mkdir -p "$HOME"
+
+if [ "$format" = vst3 ]; then
+    # ardour7-lua does not scan; Ardour trusts the scanner's cache only when it is newer, in
+    # whole seconds, than every file of the bundle.
+    mkdir -p "$HOME/.vst3"
+    cp -r "$bundle" "$HOME/.vst3/"
+    copy="$HOME/.vst3/$(basename "$bundle")"
+    find "$copy" -exec touch -d '-10 minutes' {} +
+    LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$copy" > "$work/scan.log" 2>&1 \
+        || fail "the VST3 scanner refused the bundle"
+else
+    export LV2_PATH="$(dirname "$bundle")"
+fi
+
+# run_ardour <log name> <arguments of the session script...>
+run_ardour() {
+    local log="$work/$1.log"
+    shift
+    ardour7-lua "$here/ardour_session.lua" "$@" > "$log" 2>&1 &
+    pid=$!
+    local status=0
+    wait "$pid" || status=$?
+    pid=""
+    [ "$status" -eq 0 ] || fail "ardour7-lua ended with status $status"
+    grep -q '^Error' "$log" && fail "the session script failed"
+    grep -q '^take' "$log" || fail "no take was recorded"
+}
+
+# Ardour's newest take file and TAVRO's state as Ardour saved it.
+newest_take() { ls -t "$session"/interchange/*/midifiles/*.mid | head -n 1; }
+saved_state() {
+    if [ "$format" = vst3 ]; then
+        echo "$session/tavro.ardour"
+    else
+        ls -td "$session"/plugins/*/state* | head -n 1 | sed 's|$|/state.ttl|'
+    fi
+}
+
+mkdir -p "$out"
+rm -f "$out"/first.* "$out"/second.*
+"$print_phrase" > "$out/phrase.txt"
+
+run_ardour first create "$session" "$format" "$plugin" "$stop_sample" "$level"
+cp "$(newest_take)" "$out/first.mid"
+cp "$(saved_state)" "$out/first.state"
+
+sleep 1 # the second take's file must be newer, in whole seconds, than the first
+run_ardour second reopen "$session" "$stop_sample"
+cp "$(newest_take)" "$out/second.mid"
+cp "$(saved_state)" "$out/second.state"

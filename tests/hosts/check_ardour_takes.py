@@ -1,0 +1,221 @@
+"""Checks what headless Ardour recorded from TAVRO's MIDI output, read by mido, and the plug-in
+state that Ardour saved.
+
+The session plays 128 BPM in 4/4 up to quarter note 8 (bar 3), then 150 BPM. Ardour writes a
+take with the transport's start at tick 0 and its times in quarter notes (whatever the tempo),
+so the sixteenth grid is every quarter of the file's ticks per quarter note; Ardour keeps
+recorded times to 1/1920 of a quarter note, which is the tolerance.
+
+Checks of each take: every note message on channel 1; note-on velocities 88 or 118; no note-on
+for a pitch that is already sounding and no note-off for a silent one; exactly the note-ons of
+the default phrase, step by step on the grid (so no restarted notes), from the first step up to
+the step at which the transport stopped; that last note ends before its gate would have ended
+it (the stop ended it) and no note is left sounding. Then the second take (from the reopened
+session) plays the same notes as the first, and both saved states hold the level set through
+Ardour and the same phrase.
+
+Usage:
+  check_ardour_takes.py stop-sample                  prints the transport sample at which the
+                                                     session script stops
+  check_ardour_takes.py <folder> <vst3|lv2> <part>   part: all, before-tempo-change or
+                                                     after-tempo-change
+"""
+import base64
+import re
+import sys
+import xml.etree.ElementTree as ElementTree
+
+import mido
+
+RATE = 48000
+TEMPO_CHANGE_BEAT = 8.0
+TEMPI = (128.0, 150.0)
+STEP = 0.25
+# The transport is asked to stop just after a sixteenth with a note: step 24 of the phrase's
+# second repetition; the stop lands within two cycles, well inside that note's gate.
+STOP_STEP_BEAT = 14.0
+STOP_AFTER = 0.01
+LEVEL = 0.3
+RESOLUTION = 1.0 / 1920.0
+
+
+def fail(message):
+    print("FAIL:", message, file=sys.stderr)
+    sys.exit(1)
+
+
+def sample_at(beat):
+    if beat < TEMPO_CHANGE_BEAT:
+        return beat * 60.0 * RATE / TEMPI[0]
+    return TEMPO_CHANGE_BEAT * 60.0 * RATE / TEMPI[0] + (beat - TEMPO_CHANGE_BEAT) * 60.0 * RATE / TEMPI[1]
+
+
+def read_phrase(path):
+    phrase = {"steps": []}
+    for line in open(path):
+        words = line.split()
+        if words[0] == "step":
+            phrase["steps"].append({"accent": words[3] == "1", "notes": [int(n) for n in words[5:]]})
+        else:
+            phrase[words[0]] = int(words[1])
+    return phrase
+
+
+def read_take(path):
+    """(beat, note, velocity) of every note message, velocity 0 for a note-off; mido's view."""
+    midi = mido.MidiFile(path)
+    events = []
+    for track in midi.tracks:
+        tick = 0
+        for message in track:
+            tick += message.time
+            if message.type not in ("note_on", "note_off"):
+                continue
+            if message.channel != 0:
+                fail("%s: a note message on MIDI channel %d" % (path, message.channel + 1))
+            velocity = message.velocity if message.type == "note_on" else 0
+            events.append((tick / midi.ticks_per_beat, message.note, velocity))
+    return events
+
+
+def phrase_note_ons(phrase, last_beat):
+    """The default phrase's note-ons (beat, note, velocity) from beat 0 to last_beat."""
+    if phrase["swing"] != 0:
+        fail("the phrase printer gave swing %d; this check knows only straight sixteenths" % phrase["swing"])
+    steps = phrase["steps"]
+    ons = []
+    index = 0
+    while index * STEP <= last_beat + RESOLUTION:
+        step = steps[index % len(steps)]
+        for note in step["notes"]:
+            ons.append((index * STEP, note, 118 if step["accent"] else 88))
+        index += 1
+    return ons
+
+
+def in_part(beat, part):
+    if part == "before-tempo-change":
+        return beat < TEMPO_CHANGE_BEAT
+    if part == "after-tempo-change":
+        return beat >= TEMPO_CHANGE_BEAT
+    return True
+
+
+def check_take(name, events, phrase, part):
+    sounding = {}
+    ons = []
+    restarts = 0
+    last_off = {}
+    for beat, note, velocity in events:
+        if velocity > 0:
+            if velocity not in (88, 118):
+                fail("%s: note-on velocity %d at beat %.4f" % (name, velocity, beat))
+            if note in sounding:
+                fail("%s: note-on for the sounding note %d at beat %.4f" % (name, note, beat))
+            if abs(last_off.get(note, -1.0) - beat) <= RESOLUTION and abs(round(beat / STEP) * STEP - beat) > RESOLUTION:
+                restarts += 1
+            sounding[note] = beat
+            ons.append((beat, note, velocity))
+        else:
+            if note not in sounding:
+                fail("%s: note-off for the silent note %d at beat %.4f" % (name, note, beat))
+            del sounding[note]
+            last_off[note] = beat
+    if sounding:
+        fail("%s: notes left sounding at the end of the take: %s" % (name, sorted(sounding)))
+    if not ons:
+        fail("%s: no notes" % name)
+
+    last_on = ons[-1][0]
+    if part != "before-tempo-change":
+        check_stop(name, events, last_on, phrase)
+
+    expected = [on for on in phrase_note_ons(phrase, last_on) if in_part(on[0], part)]
+    played = [on for on in ons if in_part(on[0], part)]
+    offsets = [abs(p[0] - e[0]) for p, e in zip(played, expected)]
+    print("%s: %d note-ons, %d restarts, largest grid offset %.1f samples%s"
+          % (name, len(ons), restarts,
+             max(abs(b - round(b / STEP) * STEP) * 60.0 * RATE / (TEMPI[0] if b < TEMPO_CHANGE_BEAT else TEMPI[1])
+                 for b, _, _ in ons),
+             "" if part == "all" else " (checked: %s)" % part))
+    if len(played) != len(expected) or any(p[1:] != e[1:] for p, e in zip(played, expected)) \
+            or any(offset > RESOLUTION for offset in offsets):
+        for p, e in zip(played, expected):
+            if p[1:] != e[1:] or abs(p[0] - e[0]) > RESOLUTION:
+                fail("%s: at beat %.4f (sample %.0f) played %s, the phrase has %s"
+                     % (name, e[0], sample_at(e[0]), p, e))
+        fail("%s: %d note-ons where the phrase has %d" % (name, len(played), len(expected)))
+    return played
+
+
+def check_stop(name, events, last_on, phrase):
+    """The transport stopped during the note of the stop step, and that ended the note."""
+    if abs(last_on - STOP_STEP_BEAT) > RESOLUTION:
+        fail("%s: the last note-on is at beat %.4f, not at the step where the transport stopped (%.2f)"
+             % (name, last_on, STOP_STEP_BEAT))
+    last_end = max(beat for beat, _, velocity in events if velocity == 0)
+    gate_end = STOP_STEP_BEAT + phrase["gate"] * STEP / 100.0
+    if not last_on < last_end < gate_end:
+        fail("%s: the note sounding at the stop ends at beat %.4f, not between its start and its gate end %.4f"
+             % (name, last_end, gate_end))
+
+
+def juce_base64(text):
+    """Decodes the framework's own base64 form "<size>.<characters>"."""
+    size, _, characters = text.partition(".")
+    alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+    value = 0
+    for i, c in enumerate(characters):
+        value |= alphabet.index(c) << (6 * i)
+    return (value & ((1 << (8 * int(size))) - 1)).to_bytes(int(size), "little")
+
+
+def saved_tavro_state(path, format):
+    """The TAVRO tree of the plug-in state in Ardour's saved session or LV2 state."""
+    text = open(path, encoding="utf-8").read()
+    if format == "vst3":
+        chunk = re.search(r"<Processor [^>]*name=\"Varnel TAVRO\".*?<chunk>([^<]*)</chunk>", text, re.S)
+        if not chunk:
+            fail("%s: no VST3 state of TAVRO" % path)
+        blob = base64.b64decode(chunk.group(1))
+    else:
+        string = re.search(r"tavro:StateString>\s*\"([^\"]*)\"", text)
+        if not string:
+            fail("%s: no LV2 state string of TAVRO" % path)
+        blob = juce_base64(string.group(1))
+    start = blob.find(b"<TAVRO")
+    end = blob.find(b"</TAVRO>")
+    if start < 0 or end < 0:
+        fail("%s: the saved state holds no TAVRO tree" % path)
+    return ElementTree.fromstring(blob[start:end + len("</TAVRO>")])
+
+
+def check_state(name, tree):
+    levels = [p.get("value") for p in tree.iter("PARAM") if p.get("id") == "level"]
+    if len(levels) != 1 or abs(float(levels[0]) - LEVEL) > 1e-4:
+        fail("%s: saved level %s, set through Ardour to %s" % (name, levels, LEVEL))
+    melody = tree.find("MELODY")
+    if melody is None:
+        fail("%s: the saved state holds no phrase" % name)
+    return ElementTree.tostring(melody)
+
+
+def main():
+    if sys.argv[1] == "stop-sample":
+        print(int(sample_at(STOP_STEP_BEAT + STOP_AFTER)))
+        return
+    folder, format, part = sys.argv[1:4]
+    phrase = read_phrase(folder + "/phrase.txt")
+    first = check_take(format + " first take", read_take(folder + "/first.mid"), phrase, part)
+    second = check_take(format + " take in the reopened session", read_take(folder + "/second.mid"), phrase, part)
+    if first != second:
+        fail("the reopened session plays other notes than the first")
+    if part != "after-tempo-change":
+        first_phrase = check_state(format + " state of the first session", saved_tavro_state(folder + "/first.state", format))
+        second_phrase = check_state(format + " state of the reopened session", saved_tavro_state(folder + "/second.state", format))
+        if first_phrase != second_phrase:
+            fail("the reopened session saved another phrase than the first")
+    print("PASS")
+
+
+main()
