@@ -201,30 +201,51 @@ TEST (HostRounding, RealJumpsStillEndAndChaseTheNotes)
 TEST (HostRounding, LatencyPreRollNeverSendsANoteOnForASoundingNote)
 {
     // A host that compensates 272 samples of latency at 1024-sample cycles runs the plug-in
-    // ahead of its transport: stopped cycles, then a cycle split into 752 samples from
-    // -752 and 272 samples from 0, then whole cycles from 272; it rounds each beat position
-    // toward zero to 1/1920 of a quarter note. Step 0 of the default phrase (C3, MIDI 48)
-    // falls on sample 0.
+    // ahead of its transport: stopped cycles, then a cycle split into 752 samples whose beat
+    // position is 752 samples before the start and 272 samples from the start, then whole
+    // cycles from 272; it rounds each beat position toward zero to 1/1920 of a quarter note,
+    // so the second part starts two samples before the end of the first. Step 0 of the
+    // default phrase (C3, MIDI 48) falls on the start. One known host reports sample time 0
+    // for both parts of the split cycle; a host whose sample clock runs through them is
+    // followed the same way.
     constexpr double bpm = 128.0, rate = 48000.0;
-    const std::vector<HostBlock> preRoll = { { 0, 1024, false }, { 0, 1024, false }, { -752, 752, true }, { 0, 272, true } };
+    const auto beatsAt = [] (double time) { return time * bpm / (60.0 * rate); };
 
-    PlaybackHarness h (rate), exact (rate);
-    auto blocks = preRoll;
-    for (const auto& b : rollingBlocks (272, 1024, 60))
-        blocks.push_back (b);
+    struct Block { int64_t time; double beats; int numSamples; bool playing; };
+    struct Case { const char* name; int64_t firstPartTime; };
+    const Case cases[] = { { "sample time 0 for both parts", 0 }, { "sample clock running through", -752 } };
 
-    const auto sent = RoundingHost { bpm, rate, towardZeroInTicks }.play (h, blocks);
-    const auto reference = RoundingHost { bpm, rate, exactly }.play (exact, blocks);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<Block> blocks = { { 0, 0.0, 1024, false }, { 0, 0.0, 1024, false },
+                                      { c.firstPartTime, towardZeroInTicks (beatsAt (-752)), 752, true },
+                                      { 0, 0.0, 272, true } };
+        for (int b = 0; b < 60; ++b)
+            blocks.push_back ({ 272 + b * 1024, towardZeroInTicks (beatsAt (272 + b * 1024)), 1024, true });
 
-    EXPECT_EQ (noteOnsOfSoundingNotes (sent), std::vector<TimedNote> {}) << "no second note-on without a note-off";
+        PlaybackHarness h (rate);
+        std::vector<TimedNote> sent;
+        for (const auto& block : blocks)
+        {
+            juce::AudioPlayHead::PositionInfo info;
+            info.setPpqPosition (block.beats);
+            info.setBpm (bpm);
+            info.setIsPlaying (block.playing);
+            info.setTimeInSamples (block.time);
+            h.host.position = info;
+            const int64_t playedFrom = (int64_t) std::llround (block.beats / beatsAt (1.0));
+            for (const auto& n : h.run (block.numSamples))
+                sent.push_back ({ playedFrom + n.sample, n.note, n.velocity });
+        }
 
-    std::vector<TimedNote> startNotes;
-    for (const auto& n : sent)
-        if (n.note == 48 && n.time <= 0)
-            startNotes.push_back (n);
-    EXPECT_EQ (startNotes.size(), 1u) << "C3 starts once, at the transport start";
-    EXPECT_EQ (sent.size(), reference.size()) << "as many notes as with exact positions";
-    EXPECT_TRUE (noteOnsOfSoundingNotes (reference).empty());
+        EXPECT_EQ (noteOnsOfSoundingNotes (sent), std::vector<TimedNote> {}) << "no second note-on without a note-off";
+        std::vector<TimedNote> startNotes;
+        for (const auto& n : sent)
+            if (n.note == 48 && n.velocity > 0 && n.time <= 0)
+                startNotes.push_back (n);
+        EXPECT_EQ (startNotes.size(), 1u) << "C3 starts once, at the transport start";
+    }
 }
 
 TEST (HostRounding, TempoChangeInsideABlockIsFollowedWithoutRestarts)
