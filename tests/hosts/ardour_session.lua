@@ -2,8 +2,9 @@
 -- MIDI track and a record-armed MIDI track fed from its MIDI output.
 --   create <session folder> <vst3|lv2> <plug-in name or URI> <stop sample> <level>
 --     a new session at 48 kHz in 1024-sample cycles, 128 BPM in 4/4 with a change to 150 BPM
---     at bar 3; sets TAVRO's "Preview level" through Ardour to <level>, a fraction of its range,
---     records one take from bar 1, saves.
+--     at bar 3, 272 samples of latency on the master bus (the Lua DSP script "TAVRO test
+--     latency"), so that Ardour pre-rolls the tracks; sets TAVRO's "Preview level" through
+--     Ardour to <level>, a fraction of its range, records one take from bar 1, saves.
 --   reopen <session folder> <stop sample>
 --     loads the saved session and records one more take from bar 1, saves.
 -- A take ends with a stop asked for as soon as the transport has passed the stop sample.
@@ -66,6 +67,10 @@ if phase == "create" then
 	assert (player:add_processor_by_index (proc, 0, nil, true) == 0, "cannot add the plug-in")
 	local control = levelControl (proc)
 	control:set_value (control:lower () + level * (control:upper () - control:lower ()), PBD.GroupControlDisposition.NoGroup)
+
+	local latency = ARDOUR.LuaAPI.new_luaproc (Session, "TAVRO test latency")
+	assert (not latency:isnil (), "Ardour does not know the latency script")
+	assert (Session:master_out ():add_processor_by_index (latency, 0, nil, true) == 0, "cannot add the latency script")
 
 	take:input ():disconnect_all (nil)
 	assert (take:input ():connect (take:input ():midi (0), player:output ():midi (0):name (), nil) == 0)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Plays the built plug-in in headless Ardour (ardour7-lua, "None (Dummy)" backend) in two
-# processes of its own: the first creates the session (128 BPM in 4/4, 150 BPM from bar 3),
+# processes of its own: the first creates the session (128 BPM in 4/4, 150 BPM from bar 3,
+# 272 samples of latency at 1024-sample cycles, as a plug-in on the master bus would add),
 # sets TAVRO's level through Ardour, records one take of its MIDI output from bar 1 and saves;
 # the second reopens the saved session and records one more take. Leaves in the output folder:
 #   phrase.txt              the default phrase (from the phrase printer)
@@ -43,7 +44,8 @@ fail() {
 
 # Ardour keeps its configuration and plug-in caches in the home folder: one of its own per run.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
-mkdir -p "$HOME"
+mkdir -p "$XDG_CONFIG_HOME/ardour7/scripts"
+cp "$here/tavro_test_latency.lua" "$XDG_CONFIG_HOME/ardour7/scripts/"
 
 if [ "$format" = vst3 ]; then
     # ardour7-lua does not scan; Ardour trusts the scanner's cache only when it is newer, in

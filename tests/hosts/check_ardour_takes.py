@@ -8,8 +8,9 @@ recorded times to 1/1920 of a quarter note, which is the tolerance.
 
 Checks of each take: every note message on channel 1; note-on velocities 88 or 118; no note-on
 for a pitch that is already sounding and no note-off for a silent one; exactly the note-ons of
-the default phrase, step by step on the grid (so no restarted notes), from the first step up to
-the step at which the transport stopped; that last note ends before its gate would have ended
+the default phrase, step by step on the grid (so no restarted notes), from the second step up
+to the step at which the transport stopped (the session has latency, and the first step falls
+into Ardour's latency pre-roll, when the recording track does not record yet); that last note ends before its gate would have ended
 it (the stop ended it) and no note is left sounding. Then the second take (from the reopened
 session) plays the same notes as the first, and both saved states hold the level set through
 Ardour and the same phrase.
@@ -94,6 +95,8 @@ def phrase_note_ons(phrase, last_beat):
 
 
 def in_part(beat, part):
+    if beat < STEP:
+        return False
     if part == "before-tempo-change":
         return beat < TEMPO_CHANGE_BEAT
     if part == "after-tempo-change":
