@@ -5,9 +5,16 @@
 --     at bar 3, 272 samples of latency on the master bus (the Lua DSP script "TAVRO test
 --     latency"), so that Ardour pre-rolls the tracks; sets TAVRO's "Preview level" through
 --     Ardour to <level>, a fraction of its range, records one take from bar 1, saves.
---   reopen <session folder> <stop sample>
---     loads the saved session and records one more take from bar 1, saves.
+--     A logging processor ("TAVRO test MIDI log") follows TAVRO on its track.
+--   reopen <session folder> <stop sample> <relocate at> <relocate to> <relocate until> <loop passes>
+--     loads the saved session and records one more take from bar 1; then, not recording,
+--     plays from bar 1, relocates while playing once the transport passed <relocate at> and
+--     stops after <relocate until>; then plays the session's loop range (put into the saved
+--     session by the caller) for the given number of passes; saves. Prints what the logging
+--     processor saw in those two runs as "event <run> <sample> <status> <note> <velocity>",
+--     the sample counted by that processor over everything it ran.
 -- A take ends with a stop asked for as soon as the transport has passed the stop sample.
+-- Positions are samples on the transport.
 -- Prints "take <transport sample at the stop>" for each take.
 local phase, folder = arg[1], arg[2]
 local sessionName = "tavro"
@@ -29,20 +36,49 @@ local function levelControl (proc)
 	error ("Ardour offers no control of TAVRO's level")
 end
 
-local function record (stopSample)
-	Session:goto_start (false)
-	sleep (0.5)
-	Session:maybe_enable_record (false)
-	Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
+local function waitForTransport (sample)
 	local waited = 0
-	while Session:transport_sample () < stopSample do
+	while Session:transport_sample () < sample do
 		sleep (0.002)
 		waited = waited + 0.002
-		assert (waited < 30, "the transport does not roll")
+		assert (waited < 30, "the transport does not get there")
 	end
+end
+
+local function rollFromStart ()
+	Session:goto_start (false)
+	sleep (0.5)
+	Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
+end
+
+local function stop ()
 	Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
 	sleep (1)
+end
+
+local function record (stopSample)
+	Session:maybe_enable_record (false)
+	rollFromStart ()
+	waitForTransport (stopSample)
+	stop ()
 	print ("take", Session:transport_sample ())
+end
+
+-- The logging processor's shared memory: events logged, samples run, then the events.
+local function midiLog ()
+	local proc = Session:route_by_name ("Tavro"):nth_plugin (1)
+	assert (not proc:isnil (), "no logging processor")
+	return proc:to_insert ():plugin (0):to_luaproc ():shmem ()
+end
+
+local function printLog (run, from)
+	local shm = midiLog ()
+	local count = shm:atomic_get_int (0)
+	local log = shm:to_int (2):array ()
+	for i = from, count - 1 do
+		print ("event", run, log[4 * i + 1], log[4 * i + 2], log[4 * i + 3], log[4 * i + 4])
+	end
+	return count
 end
 
 if phase == "create" then
@@ -72,14 +108,37 @@ if phase == "create" then
 	assert (not latency:isnil (), "Ardour does not know the latency script")
 	assert (Session:master_out ():add_processor_by_index (latency, 0, nil, true) == 0, "cannot add the latency script")
 
+	local log = ARDOUR.LuaAPI.new_luaproc (Session, "TAVRO test MIDI log")
+	assert (not log:isnil (), "Ardour does not know the logging script")
+	assert (player:add_processor_by_index (log, 1, nil, true) == 0, "cannot add the logging script")
+
 	take:input ():disconnect_all (nil)
 	assert (take:input ():connect (take:input ():midi (0), player:output ():midi (0):name (), nil) == 0)
 	take:rec_enable_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
 	record (stopSample)
 elseif phase == "reopen" then
-	local stopSample = tonumber (arg[3])
+	local stopSample, relocateAt, relocateTo, relocateUntil, loopPasses =
+		tonumber (arg[3]), tonumber (arg[4]), tonumber (arg[5]), tonumber (arg[6]), tonumber (arg[7])
 	assert (load_session (folder, sessionName), "cannot load the session")
 	record (stopSample)
+	Session:disable_record (false, true)
+
+	local logged = midiLog ():atomic_get_int (0)
+	rollFromStart ()
+	waitForTransport (relocateAt)
+	Session:request_locate (relocateTo, false, ARDOUR.LocateTransportDisposition.MustRoll, ARDOUR.TransportRequestSource.TRS_UI)
+	sleep (0.2)
+	waitForTransport (relocateUntil)
+	stop ()
+	logged = printLog ("relocate", logged)
+
+	local loop = Session:locations ():auto_loop_location ()
+	assert (loop, "the session has no loop range")
+	Session:request_play_loop (true, true)
+	sleep (loopPasses * (loop:length ():samples () / Session:nominal_sample_rate ()))
+	Session:request_play_loop (false, false)
+	stop ()
+	printLog ("loop", logged)
 else
 	error ("unknown phase " .. tostring (phase))
 end

@@ -8,6 +8,7 @@
 #   first.mid, second.mid   the two takes as Ardour wrote them
 #   first.state, second.state  TAVRO's saved state after each process: the session file
 #                           (VST3) or the plug-in's state.ttl (LV2)
+#   transport.log           TAVRO's MIDI output in the second process's relocate and loop runs
 #
 # Usage: ardour_session.sh <vst3|lv2> <plug-in bundle> <plug-in name or URI> <phrase printer> <checker> <output folder>
 set -euo pipefail
@@ -20,7 +21,8 @@ checker="$5"
 out="$6"
 
 here="$(cd "$(dirname "$0")" && pwd)"
-stop_sample="$(/usr/bin/python3 "$checker" stop-sample)"
+read -r stop_sample relocate_at relocate_to relocate_until loop_start loop_end loop_passes \
+    < <(/usr/bin/python3 "$checker" positions)
 level=0.6 # of the range: 0.3 of TAVRO's 0..0.5
 
 work="$(mktemp -d)"
@@ -45,7 +47,7 @@ fail() {
 # Ardour keeps its configuration and plug-in caches in the home folder: one of its own per run.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
 mkdir -p "$XDG_CONFIG_HOME/ardour7/scripts"
-cp "$here/tavro_test_latency.lua" "$XDG_CONFIG_HOME/ardour7/scripts/"
+cp "$here/tavro_test_latency.lua" "$here/tavro_test_midi_log.lua" "$XDG_CONFIG_HOME/ardour7/scripts/"
 
 if [ "$format" = vst3 ]; then
     # ardour7-lua does not scan; Ardour trusts the scanner's cache only when it is newer, in
@@ -92,7 +94,12 @@ run_ardour first create "$session" "$format" "$plugin" "$stop_sample" "$level"
 cp "$(newest_take)" "$out/first.mid"
 cp "$(saved_state)" "$out/first.state"
 
+# Ardour 7.3 offers no way to make a loop range from Lua: write it into the saved session.
+sed -i "s|</Locations>|  <Location id=\"9999999\" name=\"Loop\" start=\"a$loop_start\" end=\"a$loop_end\" flags=\"IsAutoLoop,IsHidden\" locked=\"0\" timestamp=\"0\" cue=\"0\"/>\n  </Locations>|" \
+    "$session/tavro.ardour"
+
 sleep 1 # the second take's file must be newer, in whole seconds, than the first
-run_ardour second reopen "$session" "$stop_sample"
+run_ardour second reopen "$session" "$stop_sample" "$relocate_at" "$relocate_to" "$relocate_until" "$loop_passes"
 cp "$(newest_take)" "$out/second.mid"
 cp "$(saved_state)" "$out/second.state"
+grep '^event' "$work/second.log" > "$out/transport.log" || true

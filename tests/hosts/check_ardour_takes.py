@@ -37,6 +37,11 @@ STEP = 0.25
 STOP_STEP_BEAT = 14.0
 STOP_AFTER = 0.01
 LEVEL = 0.3
+# The relocate run jumps from about beat 2 into the note of step 20 (beats 5 to 5.1625).
+RELOCATE_AT, RELOCATE_TO, RELOCATE_UNTIL = 2.0, 5.05, 6.6
+# The loop range starts inside the note of step 4 (beats 1 to 1.1625).
+LOOP = (1.05, 3.0)
+LOOP_PASSES = 3
 RESOLUTION = 1.0 / 1920.0
 
 
@@ -204,8 +209,11 @@ def check_state(name, tree):
 
 
 def main():
-    if sys.argv[1] == "stop-sample":
-        print(int(sample_at(STOP_STEP_BEAT + STOP_AFTER)))
+    if sys.argv[1] == "positions":
+        superclock = 282240000 // RATE
+        print(int(sample_at(STOP_STEP_BEAT + STOP_AFTER)), int(sample_at(RELOCATE_AT)), int(sample_at(RELOCATE_TO)),
+              int(sample_at(RELOCATE_UNTIL)), int(sample_at(LOOP[0])) * superclock, int(sample_at(LOOP[1])) * superclock,
+              LOOP_PASSES)
         return
     folder, format, part = sys.argv[1:4]
     phrase = read_phrase(folder + "/phrase.txt")
