@@ -115,6 +115,7 @@ if phase == "create" then
 	take:input ():disconnect_all (nil)
 	assert (take:input ():connect (take:input ():midi (0), player:output ():midi (0):name (), nil) == 0)
 	take:rec_enable_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
+	sleep (1) -- Ardour works out the tracks' latencies anew after the new processors
 	record (stopSample)
 elseif phase == "reopen" then
 	local stopSample, relocateAt, relocateTo, relocateUntil, loopPasses =

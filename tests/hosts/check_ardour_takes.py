@@ -6,6 +6,11 @@ take with the transport's start at tick 0 and its times in quarter notes (whatev
 so the sixteenth grid is every quarter of the file's ticks per quarter note; Ardour keeps
 recorded times to 1/1920 of a quarter note, which is the tolerance.
 
+The reopened session also plays, not recording, with a relocate while playing and then a loop
+range; a logging processor after TAVRO on its track logs what TAVRO sent, with samples counted
+by that processor. Checks there: the notes on the grid, no note-on for a sounding note, the
+note under way at the new position chased at the relocate and at the start of every pass.
+
 Checks of each take: every note message on channel 1; note-on velocities 88 or 118; no note-on
 for a pitch that is already sounding and no note-off for a silent one; exactly the note-ons of
 the default phrase, step by step on the grid (so no restarted notes), from the second step up
@@ -109,31 +114,36 @@ def in_part(beat, part):
     return True
 
 
-def check_take(name, events, phrase, part):
-    sounding = {}
+def checked_note_ons(name, events):
+    """Note-ons (time, note, velocity) of events in time order, after checking that no note-on
+    comes for a sounding note, no note-off for a silent one and no note is left sounding."""
+    sounding = set()
     ons = []
-    restarts = 0
-    last_off = {}
-    for beat, note, velocity in events:
+    for time, note, velocity in events:
         if velocity > 0:
             if velocity not in (88, 118):
-                fail("%s: note-on velocity %d at beat %.4f" % (name, velocity, beat))
+                fail("%s: note-on velocity %d at %s" % (name, velocity, time))
             if note in sounding:
-                fail("%s: note-on for the sounding note %d at beat %.4f" % (name, note, beat))
-            if abs(last_off.get(note, -1.0) - beat) <= RESOLUTION and abs(round(beat / STEP) * STEP - beat) > RESOLUTION:
-                restarts += 1
-            sounding[note] = beat
-            ons.append((beat, note, velocity))
+                fail("%s: note-on for the sounding note %d at %s" % (name, note, time))
+            sounding.add(note)
+            ons.append((time, note, velocity))
         else:
             if note not in sounding:
-                fail("%s: note-off for the silent note %d at beat %.4f" % (name, note, beat))
-            del sounding[note]
-            last_off[note] = beat
+                fail("%s: note-off for the silent note %d at %s" % (name, note, time))
+            sounding.discard(note)
     if sounding:
-        fail("%s: notes left sounding at the end of the take: %s" % (name, sorted(sounding)))
+        fail("%s: notes left sounding at the end: %s" % (name, sorted(sounding)))
     if not ons:
         fail("%s: no notes" % name)
+    return ons
 
+
+def check_take(name, events, phrase, part):
+    ons = checked_note_ons(name, events)
+    # a note-off and a note-on of one pitch at the same time, off the grid
+    restarts = sum(1 for (b1, n1, v1), (b0, n0, v0) in zip(events[1:], events)
+                   if v1 > 0 and v0 == 0 and n1 == n0 and abs(b1 - b0) <= RESOLUTION
+                   and abs(round(b1 / STEP) * STEP - b1) > RESOLUTION)
     last_on = ons[-1][0]
     if part != "before-tempo-change":
         check_stop(name, events, last_on, phrase)
@@ -166,6 +176,120 @@ def check_stop(name, events, last_on, phrase):
     if not last_on < last_end < gate_end:
         fail("%s: the note sounding at the stop ends at beat %.4f, not between its start and its gate end %.4f"
              % (name, last_end, gate_end))
+
+
+SAMPLES_PER_STEP = STEP * 60.0 * RATE / TEMPI[0]
+# Where the host's transport starts or jumps, TAVRO has only the host's rounded beat position.
+HOST_TICK_SAMPLES = RESOLUTION * 60.0 * RATE / TEMPI[0]
+
+
+def read_transport_log(path):
+    """TAVRO's output in the relocate and loop runs as the logging processor after it saw it:
+    (sample, note, velocity) per run, velocity 0 for a note-off. Ardour itself sends note-offs
+    with velocity 64 for the notes it knows to be sounding when it relocates or stops; TAVRO's
+    own note-offs have velocity 0."""
+    runs = {"relocate": [], "loop": []}
+    for line in open(path):
+        _, run, sample, status, note, velocity = line.split()
+        status, note, velocity = int(status), int(note), int(velocity)
+        if status & 0x0F != 0:
+            fail("%s run: a message on MIDI channel %d" % (run, (status & 0x0F) + 1))
+        kind = status & 0xF0
+        if kind == 0x80 and velocity == 64:
+            continue
+        if kind not in (0x80, 0x90):
+            fail("%s run: a message other than a note: %s" % (run, line.strip()))
+        runs[run].append((int(sample), note, velocity if kind == 0x90 else 0))
+    return runs
+
+
+def on_grid(samples):
+    return abs(samples - round(samples / SAMPLES_PER_STEP) * SAMPLES_PER_STEP) <= HOST_TICK_SAMPLES
+
+
+def step_notes(phrase, step):
+    entry = phrase["steps"][step % len(phrase["steps"])]
+    return [(note, 118 if entry["accent"] else 88) for note in entry["notes"]]
+
+
+def check_steps(name, ons, phrase, first_step):
+    """ons are the notes of the steps from first_step on, one sixteenth apart; returns the
+    step after the last."""
+    step = first_step
+    index = 0
+    while index < len(ons):
+        expected = step_notes(phrase, step)
+        for note, velocity in expected:
+            if index >= len(ons):
+                return step
+            time, played_note, played_velocity = ons[index]
+            if (played_note, played_velocity) != (note, velocity):
+                fail("%s: at step %d played note %d velocity %d, the phrase has %d velocity %d"
+                     % (name, step, played_note, played_velocity, note, velocity))
+            if abs(time - ons[0][0] - (step - first_step) * SAMPLES_PER_STEP) > HOST_TICK_SAMPLES:
+                fail("%s: step %d is %.0f samples off its place on the grid"
+                     % (name, step, time - ons[0][0] - (step - first_step) * SAMPLES_PER_STEP))
+            index += 1
+        step += 1
+    return step
+
+
+def split_at_chases(ons):
+    """Runs of note-ons on one grid: a new run starts where a note-on leaves the grid."""
+    runs = [[ons[0]]]
+    for on in ons[1:]:
+        if on_grid(on[0] - runs[-1][0][0]):
+            runs[-1].append(on)
+        else:
+            runs.append([on])
+    return runs
+
+
+def check_relocate(name, events, phrase):
+    """From bar 1 on the grid, then a relocate into the note of step 20: that note chased,
+    then steps 21 on, on the grid."""
+    ons = checked_note_ons(name, events)
+    runs = split_at_chases(ons)
+    jump_step = int(RELOCATE_TO / STEP)
+    if len(runs) != 3 or len(runs[1]) != len(step_notes(phrase, jump_step)):
+        fail("%s: expected the steps from bar 1, the chased note and the steps after it; got runs of %s"
+             % (name, [len(r) for r in runs]))
+    check_steps(name + " before the relocate", runs[0], phrase, 0)
+    chased = [(note, velocity) for _, note, velocity in runs[1]]
+    if chased != step_notes(phrase, jump_step):
+        fail("%s: chased %s at the relocate, step %d has %s" % (name, chased, jump_step, step_notes(phrase, jump_step)))
+    if not 0 < runs[2][0][0] - runs[1][0][0] <= SAMPLES_PER_STEP:
+        fail("%s: the step after the chased note is %d samples after it" % (name, runs[2][0][0] - runs[1][0][0]))
+    check_steps(name + " after the relocate", runs[2], phrase, jump_step + 1)
+    print("%s: %d note-ons, chased %s at the relocate" % (name, len(ons), chased))
+
+
+def check_loop(name, events, phrase):
+    """Each pass of the loop range: the note under way at its start chased, then its steps on
+    the grid; the note at the loop's end may start before Ardour wraps the plug-in around,
+    which runs ahead of the transport by the session's latency."""
+    ons = checked_note_ons(name, events)
+    runs = split_at_chases(ons)
+    first_step = int(LOOP[0] / STEP)
+    next_step = first_step + 1
+    while not step_notes(phrase, next_step):
+        next_step += 1
+    last_step = int(LOOP[1] / STEP)
+    passes = []
+    for index, run in enumerate(runs):
+        if index % 2 == 0:
+            chased = [(note, velocity) for _, note, velocity in run]
+            if chased != step_notes(phrase, first_step):
+                fail("%s: pass %d starts with %s, the note under way at the loop start is %s"
+                     % (name, len(passes) + 1, chased, step_notes(phrase, first_step)))
+            passes.append(run)
+        else:
+            end = check_steps("%s pass %d" % (name, len(passes)), run, phrase, next_step)
+            if end > last_step + 1:
+                fail("%s pass %d: plays on to step %d, past the loop's end" % (name, len(passes), end - 1))
+    if len(passes) < LOOP_PASSES - 1:
+        fail("%s: %d passes of the loop range, expected %d" % (name, len(passes), LOOP_PASSES))
+    print("%s: %d note-ons in %d passes, each starting with the chased note" % (name, len(ons), len(passes)))
 
 
 def juce_base64(text):
@@ -222,6 +346,9 @@ def main():
     if first != second:
         fail("the reopened session plays other notes than the first")
     if part != "after-tempo-change":
+        runs = read_transport_log(folder + "/transport.log")
+        check_relocate(format + " relocate while playing", runs["relocate"], phrase)
+        check_loop(format + " loop range", runs["loop"], phrase)
         first_phrase = check_state(format + " state of the first session", saved_tavro_state(folder + "/first.state", format))
         second_phrase = check_state(format + " state of the reopened session", saved_tavro_state(folder + "/second.state", format))
         if first_phrase != second_phrase:
