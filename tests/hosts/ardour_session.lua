@@ -1,11 +1,14 @@
 -- Drives a headless Ardour session (ardour7-lua, "None (Dummy)" backend) with TAVRO on one
 -- MIDI track and a record-armed MIDI track fed from its MIDI output.
---   create <session folder> <vst3|lv2> <plug-in name or URI> <stop sample> <level>
+--   create <session folder> <vst3|lv2> <plug-in name or URI> <level>
 --     a new session at 48 kHz in 1024-sample cycles, 128 BPM in 4/4 with a change to 150 BPM
 --     at bar 3, 272 samples of latency on the master bus (the Lua DSP script "TAVRO test
 --     latency"), so that Ardour pre-rolls the tracks; sets TAVRO's "Preview level" through
---     Ardour to <level>, a fraction of its range, records one take from bar 1, saves.
---     A logging processor ("TAVRO test MIDI log") follows TAVRO on its track.
+--     Ardour to <level>, a fraction of its range, saves. A logging processor ("TAVRO test MIDI
+--     log") follows TAVRO on its track.
+--   take <session folder> <stop sample>
+--     loads the saved session, records one take from bar 1, saves. (A session records in step
+--     with its latencies only once Ardour has worked them out, which a loaded one has.)
 --   reopen <session folder> <stop sample> <relocate at> <relocate to> <relocate until> <loop passes>
 --     loads the saved session and records one more take from bar 1; then, not recording,
 --     plays from bar 1, relocates while playing once the transport passed <relocate at> and
@@ -56,7 +59,17 @@ local function stop ()
 	sleep (1)
 end
 
+-- Ardour records in step with the session's latencies only from its second roll on.
+local function warmUp ()
+	rollFromStart ()
+	sleep (0.5)
+	stop ()
+end
+
 local function record (stopSample)
+	warmUp ()
+	Session:route_by_name ("Take"):rec_enable_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
+	sleep (0.2)
 	Session:maybe_enable_record (false)
 	rollFromStart ()
 	waitForTransport (stopSample)
@@ -82,7 +95,7 @@ local function printLog (run, from)
 end
 
 if phase == "create" then
-	local format, plugin, stopSample, level = arg[3], arg[4], tonumber (arg[5]), tonumber (arg[6])
+	local format, plugin, level = arg[3], arg[4], tonumber (arg[5])
 	assert (create_session (folder, sessionName, 48000), "cannot create the session")
 
 	local tm = Temporal.TempoMap.fetch_writable ()
@@ -103,6 +116,7 @@ if phase == "create" then
 	assert (player:add_processor_by_index (proc, 0, nil, true) == 0, "cannot add the plug-in")
 	local control = levelControl (proc)
 	control:set_value (control:lower () + level * (control:upper () - control:lower ()), PBD.GroupControlDisposition.NoGroup)
+	sleep (0.5) -- an LV2 plug-in hears of a property in its next cycle
 
 	local latency = ARDOUR.LuaAPI.new_luaproc (Session, "TAVRO test latency")
 	assert (not latency:isnil (), "Ardour does not know the latency script")
@@ -114,9 +128,9 @@ if phase == "create" then
 
 	take:input ():disconnect_all (nil)
 	assert (take:input ():connect (take:input ():midi (0), player:output ():midi (0):name (), nil) == 0)
-	take:rec_enable_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
-	sleep (1) -- Ardour works out the tracks' latencies anew after the new processors
-	record (stopSample)
+elseif phase == "take" then
+	assert (load_session (folder, sessionName), "cannot load the session")
+	record (tonumber (arg[3]))
 elseif phase == "reopen" then
 	local stopSample, relocateAt, relocateTo, relocateUntil, loopPasses =
 		tonumber (arg[3]), tonumber (arg[4]), tonumber (arg[5]), tonumber (arg[6]), tonumber (arg[7])

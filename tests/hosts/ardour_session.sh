@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Plays the built plug-in in headless Ardour (ardour7-lua, "None (Dummy)" backend) in two
+# Plays the built plug-in in headless Ardour (ardour7-lua, "None (Dummy)" backend) in three
 # processes of its own: the first creates the session (128 BPM in 4/4, 150 BPM from bar 3,
 # 272 samples of latency at 1024-sample cycles, as a plug-in on the master bus would add),
-# sets TAVRO's level through Ardour, records one take of its MIDI output from bar 1 and saves;
-# the second reopens the saved session and records one more take. Leaves in the output folder:
+# sets TAVRO's level through Ardour and saves; the second opens it, records one take of TAVRO's
+# MIDI output from bar 1 and saves; the third reopens it, records one more take, plays a
+# relocate and a loop range and saves. Leaves in the output folder:
 #   phrase.txt              the default phrase (from the phrase printer)
 #   first.mid, second.mid   the two takes as Ardour wrote them
-#   first.state, second.state  TAVRO's saved state after each process: the session file
-#                           (VST3) or the plug-in's state.ttl (LV2)
-#   transport.log           TAVRO's MIDI output in the second process's relocate and loop runs
+#   first.state, second.state  TAVRO's saved state after the second and third processes: the
+#                           session file (VST3) or the plug-in's state.ttl (LV2)
+#   transport.log           TAVRO's MIDI output in the third process's relocate and loop runs
 #
 # Usage: ardour_session.sh <vst3|lv2> <plug-in bundle> <plug-in name or URI> <phrase printer> <checker> <output folder>
 set -euo pipefail
@@ -73,7 +74,7 @@ run_ardour() {
     pid=""
     [ "$status" -eq 0 ] || fail "ardour7-lua ended with status $status"
     grep -q '^Error' "$log" && fail "the session script failed"
-    grep -q '^take' "$log" || fail "no take was recorded"
+    [ "$1" = create ] || grep -q '^take' "$log" || fail "no take was recorded"
 }
 
 # Ardour's newest take file and TAVRO's state as Ardour saved it.
@@ -90,7 +91,8 @@ mkdir -p "$out"
 rm -f "$out"/first.* "$out"/second.*
 "$print_phrase" > "$out/phrase.txt"
 
-run_ardour first create "$session" "$format" "$plugin" "$stop_sample" "$level"
+run_ardour create create "$session" "$format" "$plugin" "$level"
+run_ardour first take "$session" "$stop_sample"
 cp "$(newest_take)" "$out/first.mid"
 cp "$(saved_state)" "$out/first.state"
 
