@@ -7,8 +7,7 @@
 --     Ardour to <level>, a fraction of its range, saves. A logging processor ("TAVRO test MIDI
 --     log") follows TAVRO on its track.
 --   take <session folder> <stop sample>
---     loads the saved session, records one take from bar 1, saves. (A session records in step
---     with its latencies only once Ardour has worked them out, which a loaded one has.)
+--     loads the saved session, records one take from bar 1, saves.
 --   reopen <session folder> <stop sample> <relocate at> <relocate to> <relocate until> <loop passes>
 --     loads the saved session and records one more take from bar 1; then, not recording,
 --     plays from bar 1, relocates while playing once the transport passed <relocate at> and

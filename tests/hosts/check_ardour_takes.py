@@ -15,14 +15,16 @@ Checks of each take: every note message on channel 1; note-on velocities 88 or 1
 for a pitch that is already sounding and no note-off for a silent one; exactly the note-ons of
 the default phrase, step by step on the grid (so no restarted notes), from the second step up
 to the step at which the transport stopped (the session has latency, and the first step falls
-into Ardour's latency pre-roll, when the recording track does not record yet); that last note ends before its gate would have ended
-it (the stop ended it) and no note is left sounding. Then the second take (from the reopened
-session) plays the same notes as the first, and both saved states hold the level set through
-Ardour and the same phrase.
+into Ardour's latency pre-roll, when the recording track does not record yet); that last note
+ends before its gate would have ended it (the stop ended it) and no note is left sounding.
+Then the second take (from the reopened session) plays the same notes as the first, and both
+saved states hold the level set through Ardour and the same phrase.
 
 Usage:
-  check_ardour_takes.py stop-sample                  prints the transport sample at which the
-                                                     session script stops
+  check_ardour_takes.py positions                    prints, in the session script's order, the
+                                                     transport samples of the stop and of the
+                                                     relocate, the loop range in Ardour's
+                                                     superclock and the loop passes
   check_ardour_takes.py <folder> <vst3|lv2> <part>   part: all, before-tempo-change or
                                                      after-tempo-change
 """
@@ -150,18 +152,15 @@ def check_take(name, events, phrase, part):
 
     expected = [on for on in phrase_note_ons(phrase, last_on) if in_part(on[0], part)]
     played = [on for on in ons if in_part(on[0], part)]
-    offsets = [abs(p[0] - e[0]) for p, e in zip(played, expected)]
     print("%s: %d note-ons, %d restarts, largest grid offset %.1f samples%s"
           % (name, len(ons), restarts,
              max(abs(b - round(b / STEP) * STEP) * 60.0 * RATE / (TEMPI[0] if b < TEMPO_CHANGE_BEAT else TEMPI[1])
                  for b, _, _ in ons),
              "" if part == "all" else " (checked: %s)" % part))
-    if len(played) != len(expected) or any(p[1:] != e[1:] for p, e in zip(played, expected)) \
-            or any(offset > RESOLUTION for offset in offsets):
-        for p, e in zip(played, expected):
-            if p[1:] != e[1:] or abs(p[0] - e[0]) > RESOLUTION:
-                fail("%s: at beat %.4f (sample %.0f) played %s, the phrase has %s"
-                     % (name, e[0], sample_at(e[0]), p, e))
+    for p, e in zip(played, expected):
+        if p[1:] != e[1:] or abs(p[0] - e[0]) > RESOLUTION:
+            fail("%s: at beat %.4f (sample %.0f) played %s, the phrase has %s" % (name, e[0], sample_at(e[0]), p, e))
+    if len(played) != len(expected):
         fail("%s: %d note-ons where the phrase has %d" % (name, len(played), len(expected)))
     return played
 
