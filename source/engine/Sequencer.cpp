@@ -40,20 +40,25 @@ void Sequencer::process (const vn::Melody& phrase, double startBeat, double beat
 {
     eventCount = 0;
 
-    const bool fresh = restart || ! wasPlaying || std::abs (startBeat - expectedPosition) > jumpTolerance * beatsPerSample;
+    const bool jumped = ! seamless && std::abs (startBeat - expectedPosition) > jumpTolerance * beatsPerSample;
+    const bool fresh = restart || ! wasPlaying || jumped;
 
     if (fresh || ! playing)
         endSoundingNotes();
 
     if (numSamples > 0 && beatsPerSample > 0.0 && playing && phrase.valid())
-        addPhraseEvents (phrase, { startBeat, beatsPerSample, numSamples, fresh });
+    {
+        const int32_t firstNewSample = fresh ? 0 : firstSampleAt (expectedPosition - startBeat, beatsPerSample);
+        addPhraseEvents (phrase, { startBeat, beatsPerSample, numSamples, fresh, firstNewSample });
+    }
 
     sortEvents();
-    dropSilentNoteOffs();
+    dropRedundantEvents();
 
     expectedPosition = startBeat + numSamples * beatsPerSample;
     wasPlaying = playing;
     restart = false;
+    seamless = false;
 }
 
 void Sequencer::append (int32_t sample, int32_t note, int32_t velocity) noexcept
@@ -105,17 +110,20 @@ void Sequencer::addPhraseEvents (const vn::Melody& phrase, const Span& span) noe
     }
 }
 
+// A seamless span may start a little before the end of the previous one (then the overlap was
+// answered already) or a little after it (then what fell in the gap is due at the first sample;
+// a note that began and ended in the gap is skipped whole).
 void Sequencer::addNote (const Span& span, int32_t note, int32_t velocity, int32_t on, int32_t off) noexcept
 {
-    const auto inSpan = [&span] (int32_t sample) { return sample >= 0 && sample < span.numSamples; };
+    const auto isNew = [&span] (int32_t sample) { return sample >= span.firstNewSample && sample < span.numSamples; };
 
-    if (inSpan (on))
-        append (on, note, velocity);
+    if (isNew (on) && (on >= 0 || off >= 1))
+        append (std::max (on, 0), note, velocity);
     else if (on < 0 && span.fresh && off >= 1)
         append (0, note, velocity); // already under way when playback (re)starts
 
-    if (inSpan (off))
-        append (off, note, 0);
+    if (isNew (off))
+        append (std::max (off, 0), note, 0);
 }
 
 void Sequencer::sortEvents() noexcept
@@ -126,14 +134,16 @@ void Sequencer::sortEvents() noexcept
     });
 }
 
-void Sequencer::dropSilentNoteOffs() noexcept
+// A note-off for a silent note and a note-on for a sounding one would change nothing a
+// listener wants: the first is noise, the second restarts a held note in many instruments.
+void Sequencer::dropRedundantEvents() noexcept
 {
     int32_t kept = 0;
     for (int32_t i = 0; i < eventCount; ++i)
     {
         const auto event = events[(size_t) i];
         auto& isOn = sounding[(size_t) event.note];
-        if (event.velocity == 0 && ! isOn)
+        if ((event.velocity > 0) == isOn)
             continue;
 
         isOn = event.velocity > 0;

@@ -40,6 +40,7 @@ void TavroProcessor::prepareToPlay (double newSampleRate, int)
     localPosition = 0.0;
     appliedChangeCounter = 0;
     sequencer.restart = true;
+    hostRun = {};
 
     voicePhase.fill (0.0);
     voiceLevel.fill (0.0);

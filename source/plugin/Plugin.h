@@ -120,6 +120,8 @@ private:
     // The steps of one audio block, in the order processBlock takes them.
     void takeChangedPhrase() noexcept;
     juce::Optional<juce::AudioPlayHead::PositionInfo> hostPosition (int numSamples) noexcept;
+    double continueHostRun (const HostTransport& host) noexcept;
+    void rememberHostRun (const HostTransport& host, const BlockTransport& transport, int numSamples) noexcept;
     BlockTransport decideTransport (const HostTransport& host) noexcept;
     void publishStatus (const BlockTransport& transport) noexcept;
     void playSpans (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const BlockTransport& transport);
@@ -145,6 +147,20 @@ private:
     bool localPlaying = false;
     bool lastFollowing = false;
     bool lastHostPlaying = false;
+
+    // Where a block that follows the playing host ends, on the host's sample clock and in
+    // quarter notes, with that block's tempo and length; valid only after such a block.
+    // Audio thread only.
+    struct HostRun
+    {
+        bool valid = false;
+        int64_t nextSample = 0;
+        double nextPosition = 0.0;
+        double tempo = 0.0;
+        int numSamples = 0;
+    };
+    HostRun hostRun;
+
 
     // The preview voice bank: audio thread only (cleared by prepareToPlay).
     std::array<double, 128> voicePhase {};

@@ -11,6 +11,7 @@ struct TavroProcessor::HostTransport
     double tempo = 0.0;
     double position = 0.0;
     bool playing = false;
+    juce::Optional<int64_t> timeInSamples;
 };
 
 struct TavroProcessor::BlockTransport
@@ -29,6 +30,11 @@ namespace
 constexpr double largestHostPosition = 1e9;
 constexpr double slowestHostTempo = 20.0;
 constexpr double fastestHostTempo = 400.0;
+
+// Hosts may round the beat position they report: one known host rounds it to 1/1920 of a
+// quarter note, up to 12 samples at 128 BPM and 48 kHz. Twice that resolution still lies far
+// below any musical jump.
+constexpr double hostBeatRounding = 1.0 / 960.0;
 
 bool isOn (const std::atomic<float>* rawValue) noexcept
 {
@@ -73,12 +79,14 @@ void TavroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         const auto ppq = position->getPpqPosition();
         const auto bpm = position->getBpm();
         if (ppq && bpm && usablePosition (*ppq) && usableTempo (*bpm))
-            host = { true, *bpm, *ppq, position->getIsPlaying() };
+            host = { true, *bpm, *ppq, position->getIsPlaying(), position->getTimeInSamples() };
     }
+    host.position = continueHostRun (host);
 
     const auto transport = decideTransport (host);
     publishStatus (transport);
     playSpans (buffer, midi, transport);
+    rememberHostRun (host, transport, buffer.getNumSamples());
 
     if (transport.playing && transport.usesLocalPosition)
         localPosition += buffer.getNumSamples() * transport.beatsPerSample;
@@ -107,6 +115,37 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> TavroProcessor::hostPosition (
 void TavroProcessor::receiveLv2BarBeat (juce::Optional<double> barBeat) noexcept
 {
     lv2HostPosition.setSentBarBeat (barBeat);
+}
+
+// While the host's sample clock runs on by exactly the previous block, the host has not
+// jumped: a beat position within the host's rounding of where that block ended is that same
+// position, and playing on from the exact one keeps the notes on the grid and free of
+// restarts; a beat position further off by no more than a tempo change inside the previous
+// block explains is followed as a seamless continuation.
+double TavroProcessor::continueHostRun (const HostTransport& host) noexcept
+{
+    const bool clockRunsOn = hostRun.valid && host.valid && host.playing && host.timeInSamples
+                             && *host.timeInSamples == hostRun.nextSample;
+    if (! clockRunsOn)
+        return host.position;
+
+    const double offBy = std::abs (host.position - hostRun.nextPosition);
+    if (offBy <= hostBeatRounding)
+        return hostRun.nextPosition;
+
+    const double tempoChangeReach = hostRun.numSamples * std::abs (host.tempo - hostRun.tempo) / (sampleRate * 60.0);
+    if (offBy <= tempoChangeReach + hostBeatRounding)
+        sequencer.seamless = true;
+    return host.position;
+}
+
+void TavroProcessor::rememberHostRun (const HostTransport& host, const BlockTransport& transport, int numSamples) noexcept
+{
+    hostRun.valid = transport.playing && ! transport.usesLocalPosition && host.timeInSamples.hasValue();
+    hostRun.nextSample = host.timeInSamples.orFallback (0) + numSamples;
+    hostRun.nextPosition = transport.position + numSamples * transport.beatsPerSample;
+    hostRun.tempo = transport.tempo;
+    hostRun.numSamples = numSamples;
 }
 
 TavroProcessor::BlockTransport TavroProcessor::decideTransport (const HostTransport& host) noexcept
