@@ -50,7 +50,11 @@ void Sequencer::process (const vn::Melody& phrase, double startBeat, double beat
         endSoundingNotes();
 
     if (numSamples > 0 && beatsPerSample > 0.0 && playing && phrase.valid())
-        addPhraseEvents (phrase, { startBeat, beatsPerSample, numSamples, fresh });
+    {
+        const Span span { startBeat, beatsPerSample, numSamples, fresh };
+        takeShift (phrase, span);
+        addPhraseEvents (phrase, span);
+    }
 
     sortEvents();
     dropSilentNoteOffs();
@@ -58,6 +62,51 @@ void Sequencer::process (const vn::Melody& phrase, double startBeat, double beat
     expectedPosition = startBeat + numSamples * beatsPerSample;
     wasPlaying = playing;
     restart = false;
+}
+
+// A fresh span restarts every note, so it takes the asked shift at once; otherwise the shift
+// waits for the first step onset inside a span.
+void Sequencer::takeShift (const vn::Melody& phrase, const Span& span) noexcept
+{
+    if (span.fresh)
+    {
+        appliedShift = previousShift = shift;
+        appliedFrom = std::numeric_limits<double>::lowest();
+        return;
+    }
+
+    if (shift == appliedShift)
+        return;
+
+    const double onset = firstOnsetFrom (phrase, span);
+    if (firstSampleAt (onset - span.startBeat, span.beatsPerSample) >= span.numSamples)
+        return;
+
+    previousShift = appliedShift;
+    appliedShift = shift;
+    appliedFrom = onset;
+}
+
+// The first step onset that lands on the span's first sample or later, computed exactly as the
+// notes' own onsets are, so that comparing the two tells which shift a note has.
+double Sequencer::firstOnsetFrom (const vn::Melody& phrase, const Span& span) const noexcept
+{
+    const double phraseBeats = phrase.length * stepBeats;
+    const auto repetition = (int64_t) std::floor (span.startBeat / phraseBeats);
+
+    for (auto r = repetition; r <= repetition + 1; ++r)
+        for (int step = 0; step < phrase.length; ++step)
+        {
+            const double onset = (double) r * phraseBeats + phrase.stepStart (step);
+            if (firstSampleAt (onset - span.startBeat, span.beatsPerSample) >= 0)
+                return onset;
+        }
+    return std::numeric_limits<double>::max();
+}
+
+PitchShift Sequencer::shiftAt (double onsetBeat) const noexcept
+{
+    return onsetBeat >= appliedFrom ? appliedShift : previousShift;
 }
 
 void Sequencer::append (int32_t sample, int32_t note, int32_t velocity) noexcept
@@ -89,18 +138,22 @@ void Sequencer::addPhraseEvents (const vn::Melody& phrase, const Span& span) noe
             if (! stepMayTouchSpan (phrase, step, span.startBeat - loopStart, spanEnd - loopStart, span.beatsPerSample))
                 continue;
 
-            int count = 0;
-            const auto notes = phrase.chord (step, count);
-            const int32_t velocity = phrase.steps[(size_t) step].accent ? accentVelocity : plainVelocity;
             const double onBeat = loopStart + phrase.stepStart (step);
+            int count = 0;
+            const auto notes = shiftedChord (phrase, step, shiftAt (onBeat), count);
+            if (count == 0)
+                continue;
+
+            int followingCount = 0;
+            const auto following = phrase.sounds (step + 1)
+                                     ? shiftedChord (phrase, step + 1, shiftAt (loopStart + phrase.stepStart (step + 1)), followingCount)
+                                     : std::array<int, 4> {};
+            const int32_t velocity = phrase.steps[(size_t) step].accent ? accentVelocity : plainVelocity;
 
             for (int i = 0; i < count; ++i)
             {
                 const int note = notes[(size_t) i];
-                if (note < 0 || note > 127)
-                    continue;
-
-                const double offBeat = loopStart + phrase.noteEnd (step, note);
+                const double offBeat = loopStart + phrase.noteEndBefore (step, note, following, followingCount);
                 addNote (span, note, velocity,
                          firstSampleAt (onBeat - span.startBeat, span.beatsPerSample),
                          firstSampleAt (offBeat - span.startBeat, span.beatsPerSample));

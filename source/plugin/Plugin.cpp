@@ -24,6 +24,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout TavroProcessor::parameters()
                                                              juce::NormalisableRange<float> (0.0f, 0.5f), 0.18f));
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "tone", 0 }, "Preview tone",
                                                               juce::StringArray { "Soft pluck", "Bright pluck", "Pure sine" }, 0));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "midiInput", 0 }, "MIDI input",
+                                                              juce::StringArray (tavro::midiInputModeNames.data(),
+                                                                                 (int) tavro::midiInputModeNames.size()),
+                                                              0));
     return layout;
 }
 
@@ -45,6 +49,8 @@ void TavroProcessor::prepareToPlay (double newSampleRate, int)
     localPlaying = false;
     lastFollowing = false;
     lastHostPlaying = false;
+    heldKeys.reset();
+    heldPosition = 0.0;
     transportRequest.store (noRequest);
     playing.store (false);
     localOverride.store (false);
@@ -61,7 +67,7 @@ void TavroProcessor::releaseResources()
 }
 
 double TavroProcessor::getTailLengthSeconds() const { return 0.05; }
-bool TavroProcessor::acceptsMidi() const { return false; }
+bool TavroProcessor::acceptsMidi() const { return true; }
 bool TavroProcessor::producesMidi() const { return true; }
 bool TavroProcessor::isMidiEffect() const { return false; }
 

@@ -48,7 +48,7 @@ TEST_F (ProcessorTest, StatusBeforeAnyBlock)
 TEST_F (ProcessorTest, PropertiesAndPrograms)
 {
     EXPECT_EQ (processor.getName(), "Varnel TAVRO");
-    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_TRUE (processor.acceptsMidi());
     EXPECT_TRUE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_TRUE (processor.hasEditor());
@@ -68,10 +68,10 @@ TEST_F (ProcessorTest, PropertiesAndPrograms)
 TEST_F (ProcessorTest, ParametersInOrderWithTheirRangesAndDefaults)
 {
     const auto& params = processor.getParameters();
-    ASSERT_EQ (params.size(), 4);
-    const char* ids[] = { "follow", "monitor", "level", "tone" };
-    const char* names[] = { "Follow DAW", "Preview sound", "Preview level", "Preview tone" };
-    for (int i = 0; i < 4; ++i)
+    ASSERT_EQ (params.size(), 5);
+    const char* ids[] = { "follow", "monitor", "level", "tone", "midiInput" };
+    const char* names[] = { "Follow DAW", "Preview sound", "Preview level", "Preview tone", "MIDI input" };
+    for (int i = 0; i < 5; ++i)
     {
         auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
         ASSERT_NE (p, nullptr);
@@ -83,6 +83,7 @@ TEST_F (ProcessorTest, ParametersInOrderWithTheirRangesAndDefaults)
     EXPECT_EQ (processor.state.getRawParameterValue ("monitor")->load(), 1.0f);
     EXPECT_FLOAT_EQ (processor.state.getRawParameterValue ("level")->load(), 0.18f);
     EXPECT_EQ (processor.state.getRawParameterValue ("tone")->load(), 0.0f);
+    EXPECT_EQ (processor.state.getRawParameterValue ("midiInput")->load(), 0.0f);
 
     auto* level = processor.state.getParameter ("level");
     EXPECT_EQ (level->getNormalisableRange().start, 0.0f);
@@ -91,6 +92,9 @@ TEST_F (ProcessorTest, ParametersInOrderWithTheirRangesAndDefaults)
     auto* tone = dynamic_cast<juce::AudioParameterChoice*> (processor.state.getParameter ("tone"));
     ASSERT_NE (tone, nullptr);
     EXPECT_EQ (tone->choices, (juce::StringArray { "Soft pluck", "Bright pluck", "Pure sine" }));
+    auto* input = dynamic_cast<juce::AudioParameterChoice*> (processor.state.getParameter ("midiInput"));
+    ASSERT_NE (input, nullptr);
+    EXPECT_EQ (input->choices, (juce::StringArray { "Off", "Transpose", "Follow scale", "Play while held" }));
 }
 
 TEST_F (ProcessorTest, AcceptsOnlyNoInputWithStereoOrMonoOutput)

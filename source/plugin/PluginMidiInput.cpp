@@ -1,0 +1,87 @@
+// Keys played into the processor: taken from the host's MIDI buffer at the start of a block and
+// applied at their samples as the block is played. Everything here runs on the audio thread.
+#include "Plugin.h"
+
+#include <limits>
+
+namespace
+{
+
+constexpr int allSoundOff = 120;
+constexpr int allNotesOff = 123;
+
+} // namespace
+
+tavro::MidiInputMode TavroProcessor::inputMode() const noexcept
+{
+    return (tavro::MidiInputMode) (int32_t) midiInputValue->load();
+}
+
+// The keys of every channel count alike; anything else that comes in is dropped with them.
+void TavroProcessor::takeKeyEvents (const juce::MidiBuffer& midi) noexcept
+{
+    keyEventCount = 0;
+    keyEventsApplied = 0;
+
+    for (const auto metadata : midi)
+    {
+        if (keyEventCount == maxKeyEvents)
+            break;
+
+        const auto message = metadata.getMessage();
+        const int32_t sample = metadata.samplePosition;
+        if (message.isNoteOn())
+            keyEvents[(size_t) keyEventCount++] = { sample, message.getNoteNumber(), KeyEvent::Action::press };
+        else if (message.isNoteOff())
+            keyEvents[(size_t) keyEventCount++] = { sample, message.getNoteNumber(), KeyEvent::Action::release };
+        else if (message.isControllerOfType (allNotesOff) || message.isControllerOfType (allSoundOff))
+            keyEvents[(size_t) keyEventCount++] = { sample, 0, KeyEvent::Action::releaseAll };
+    }
+}
+
+// A new mode ends every note that sounds.
+void TavroProcessor::noticeInputModeChange (tavro::MidiInputMode mode) noexcept
+{
+    if (mode != lastInputMode)
+        sequencer.restart = true;
+    lastInputMode = mode;
+}
+
+// A first key after none was held starts Play while held from the phrase's first step.
+void TavroProcessor::applyKeysUpTo (int sample, tavro::MidiInputMode mode) noexcept
+{
+    for (; keyEventsApplied < keyEventCount && keyEvents[(size_t) keyEventsApplied].sample <= sample; ++keyEventsApplied)
+    {
+        const auto& event = keyEvents[(size_t) keyEventsApplied];
+        switch (event.action)
+        {
+            case KeyEvent::Action::press:
+                if (! heldKeys.anyHeld())
+                {
+                    heldPosition = 0.0;
+                    if (mode == tavro::MidiInputMode::playWhileHeld)
+                        sequencer.restart = true;
+                }
+                heldKeys.press (event.note);
+                break;
+            case KeyEvent::Action::release: heldKeys.release (event.note); break;
+            case KeyEvent::Action::releaseAll: heldKeys.releaseAll(); break;
+        }
+    }
+}
+
+int TavroProcessor::nextKeySampleAfter (int sample) const noexcept
+{
+    for (auto i = keyEventsApplied; i < keyEventCount; ++i)
+        if (keyEvents[(size_t) i].sample > sample)
+            return keyEvents[(size_t) i].sample;
+    return std::numeric_limits<int>::max();
+}
+
+void TavroProcessor::publishInput (tavro::MidiInputMode mode) noexcept
+{
+    const auto key = mode == tavro::MidiInputMode::off ? tavro::HeldKeys::noKey : heldKeys.latchedKey();
+    const auto shift = tavro::shiftForKey (mode, key, playbackPhrase);
+    inputKey.store (key);
+    inputShift.store (mode == tavro::MidiInputMode::followScale ? shift.degrees : shift.semitones);
+}
