@@ -1,6 +1,6 @@
 // Counts every heap allocation made by the thread that is inside processBlock, through a
-// replaced global operator new, while the processor plays, stops, jumps, changes phrase and
-// takes transport requests.
+// replaced global operator new, while the processor plays, stops, jumps, changes phrase, takes
+// transport requests and takes keys played in, in every MIDI input mode.
 #include "../unit/PlaybackHarness.h"
 #include "../unit/SequencerFixtures.h"
 
@@ -62,6 +62,15 @@ long allocationsOfBlock (PlaybackHarness& h, int numSamples)
     return allocationsWhileWatched.load() - before;
 }
 
+// Adds `count` key presses and releases to the MIDI buffer that the next block takes as input,
+// `spacing` samples apart. The blocks after it get the processor's own notes back as input.
+void keys (PlaybackHarness& h, int count, int spacing)
+{
+    for (int i = 0; i < count; ++i)
+        h.midi.addEvent (i % 3 == 2 ? juce::MidiMessage::noteOff (1, 40 + i % 30) : juce::MidiMessage::noteOn (1, 40 + i % 30, (juce::uint8) 90),
+                         i * spacing);
+}
+
 struct Step
 {
     const char* what;
@@ -101,6 +110,14 @@ TEST (PlaybackAllocations, AudioThreadAllocatesNothing)
         { "host at 500 BPM", 512, [] (PlaybackHarness& h) { h.host.report (4.0, 500.0, true); } },
         { "host stops", 512, hostAt (9.0, false) },
         { "single sample", 1, nothing },
+        { "transpose, a key", 512, [] (PlaybackHarness& h) { h.setParameter ("midiInput", 1.0f); h.host.report (2.0, 150.0, true);
+                                                              keys (h, 1, 100); } },
+        { "follow scale, keys at many samples", 512, [] (PlaybackHarness& h) { h.setParameter ("midiInput", 2.0f); keys (h, 200, 2); } },
+        { "more keys than a block takes", 3000, [] (PlaybackHarness& h) { keys (h, 1500, 2); } },
+        { "play while held, a key", 512, [] (PlaybackHarness& h) { h.setParameter ("midiInput", 3.0f); keys (h, 1, 10); } },
+        { "play while held, all notes off", 512, [] (PlaybackHarness& h) { h.midi.addEvent (juce::MidiMessage::allNotesOff (1), 30); } },
+        { "play while held, keys in short blocks", 16, [] (PlaybackHarness& h) { keys (h, 4, 3); } },
+        { "input off again", 512, [] (PlaybackHarness& h) { h.setParameter ("midiInput", 0.0f); keys (h, 20, 20); } },
     };
 
     for (const auto format : { juce::AudioProcessor::wrapperType_Undefined, juce::AudioProcessor::wrapperType_LV2 })
