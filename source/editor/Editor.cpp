@@ -447,8 +447,23 @@ void TavroEditor::showTempoLine()
     const bool following = audioProcessor.following.load();
     statusLine.setText (juce::String (audioProcessor.currentTempo.load(), 1) + " BPM  /  "
                             + (following ? "DAW tempo" : "Internal tempo") + "  /  "
-                            + juce::String (workingMelody.length / 16) + " bars",
+                            + juce::String (workingMelody.length / 16) + " bars" + inputShiftText(),
                         juce::dontSendNotification);
+}
+
+// The key played in and the shift it gives the phrase as it sounds (the roll shows the phrase
+// as written): semitones, or scale degrees when following the scale. Empty while no key counts.
+juce::String TavroEditor::inputShiftText() const
+{
+    const int key = audioProcessor.inputKey.load();
+    if (key == tavro::HeldKeys::noKey)
+        return {};
+
+    const int shift = audioProcessor.inputShift.load();
+    const bool degrees = (tavro::MidiInputMode) (int) audioProcessor.state.getRawParameterValue ("midiInput")->load()
+                         == tavro::MidiInputMode::followScale;
+    return "  /  Input: " + noteName (key) + "  " + (shift > 0 ? "+" : "") + juce::String (shift)
+         + (degrees ? (std::abs (shift) == 1 ? " degree" : " degrees") : "");
 }
 
 juce::String TavroEditor::noteName (int midiNote)

@@ -135,6 +135,7 @@ private:
     void adoptOutsideChange();
     void showTransport();
     void showTempoLine();
+    juce::String inputShiftText() const;
     static juce::String noteName (int midiNote);
 
     static void makeRoomForEditorGlyphs();
