@@ -93,15 +93,17 @@ double Sequencer::firstOnsetFrom (const vn::Melody& phrase, const Span& span) co
 {
     const double phraseBeats = phrase.length * stepBeats;
     const auto repetition = (int64_t) std::floor (span.startBeat / phraseBeats);
+    const double repetitionStart = (double) repetition * phraseBeats;
 
-    for (auto r = repetition; r <= repetition + 1; ++r)
-        for (int step = 0; step < phrase.length; ++step)
-        {
-            const double onset = (double) r * phraseBeats + phrase.stepStart (step);
-            if (firstSampleAt (onset - span.startBeat, span.beatsPerSample) >= 0)
-                return onset;
-        }
-    return std::numeric_limits<double>::max();
+    // Swing delays a step by less than a step, so the search can begin one step before the grid.
+    const int gridStep = (int) std::floor ((span.startBeat - repetitionStart) / stepBeats);
+    for (int step = std::max (0, gridStep - 1); step < phrase.length; ++step)
+    {
+        const double onset = repetitionStart + phrase.stepStart (step);
+        if (firstSampleAt (onset - span.startBeat, span.beatsPerSample) >= 0)
+            return onset;
+    }
+    return repetitionStart + phraseBeats; // the next repetition's first step
 }
 
 PitchShift Sequencer::shiftAt (double onsetBeat) const noexcept

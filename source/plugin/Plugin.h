@@ -102,6 +102,8 @@ private:
         int32_t sample;
         int32_t note;
         Action action;
+
+        void applyTo (tavro::HeldKeys& keys) const noexcept;
     };
 
     // Copies `candidate` into the live phrase under the lock when it is valid.
@@ -122,7 +124,7 @@ private:
     void noticeInputModeChange (tavro::MidiInputMode mode) noexcept;
     BlockTransport whileKeysHeld (const BlockTransport& transport) const noexcept;
     void applyKeysUpTo (int sample, tavro::MidiInputMode mode) noexcept;
-    int nextKeySampleAfter (int sample) const noexcept;
+    int nextKeyChangeAfter (int sample, tavro::MidiInputMode mode) const noexcept;
     SpanTransport spanTransport (const BlockTransport& transport, tavro::MidiInputMode mode, int offset) const noexcept;
     void publishInput (tavro::MidiInputMode mode) noexcept;
 

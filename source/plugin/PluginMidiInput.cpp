@@ -47,34 +47,50 @@ void TavroProcessor::noticeInputModeChange (tavro::MidiInputMode mode) noexcept
     lastInputMode = mode;
 }
 
+void TavroProcessor::KeyEvent::applyTo (tavro::HeldKeys& keys) const noexcept
+{
+    switch (action)
+    {
+        case Action::press: keys.press (note); break;
+        case Action::release: keys.release (note); break;
+        case Action::releaseAll: keys.releaseAll(); break;
+    }
+}
+
 // A first key after none was held starts Play while held from the phrase's first step.
 void TavroProcessor::applyKeysUpTo (int sample, tavro::MidiInputMode mode) noexcept
 {
     for (; keyEventsApplied < keyEventCount && keyEvents[(size_t) keyEventsApplied].sample <= sample; ++keyEventsApplied)
     {
         const auto& event = keyEvents[(size_t) keyEventsApplied];
-        switch (event.action)
+        if (event.action == KeyEvent::Action::press && ! heldKeys.anyHeld())
         {
-            case KeyEvent::Action::press:
-                if (! heldKeys.anyHeld())
-                {
-                    heldPosition = 0.0;
-                    if (mode == tavro::MidiInputMode::playWhileHeld)
-                        sequencer.restart = true;
-                }
-                heldKeys.press (event.note);
-                break;
-            case KeyEvent::Action::release: heldKeys.release (event.note); break;
-            case KeyEvent::Action::releaseAll: heldKeys.releaseAll(); break;
+            heldPosition = 0.0;
+            if (mode == tavro::MidiInputMode::playWhileHeld)
+                sequencer.restart = true;
         }
+        event.applyTo (heldKeys);
     }
 }
 
-int TavroProcessor::nextKeySampleAfter (int sample) const noexcept
+// The sample of the next key event that asks for another shift or, in Play while held, starts or
+// stops the phrase: where the current span has to end. Keys that change neither (a key pressed
+// again, a key released under a later one) leave the span whole, which keeps the cost of keys
+// played in close to none.
+int TavroProcessor::nextKeyChangeAfter (int sample, tavro::MidiInputMode mode) const noexcept
 {
+    auto keys = heldKeys;
+    const auto shift = tavro::shiftForKey (mode, keys.latchedKey(), playbackPhrase);
+    const bool held = keys.anyHeld();
+
     for (auto i = keyEventsApplied; i < keyEventCount; ++i)
-        if (keyEvents[(size_t) i].sample > sample)
-            return keyEvents[(size_t) i].sample;
+    {
+        const auto& event = keyEvents[(size_t) i];
+        event.applyTo (keys);
+        if (event.sample > sample
+            && (keys.anyHeld() != held || tavro::shiftForKey (mode, keys.latchedKey(), playbackPhrase) != shift))
+            return event.sample;
+    }
     return std::numeric_limits<int>::max();
 }
 

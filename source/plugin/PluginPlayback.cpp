@@ -166,7 +166,7 @@ void TavroProcessor::publishStatus (const BlockTransport& transport) noexcept
 }
 
 // Keys played in take effect at their samples: unless the input is off, a span also ends where
-// the next key event lies.
+// the next key changes what plays.
 void TavroProcessor::playSpans (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const BlockTransport& transport,
                                 tavro::MidiInputMode mode)
 {
@@ -177,7 +177,7 @@ void TavroProcessor::playSpans (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     for (int offset = 0; offset < numSamples;)
     {
         applyKeysUpTo (offset, mode);
-        const int spanEnd = mode == tavro::MidiInputMode::off ? numSamples : nextKeySampleAfter (offset);
+        const int spanEnd = mode == tavro::MidiInputMode::off ? numSamples : nextKeyChangeAfter (offset, mode);
         const int spanSamples = std::min ({ maxSpanSamples, numSamples - offset, spanEnd - offset });
         const auto span = spanTransport (transport, mode, offset);
 
