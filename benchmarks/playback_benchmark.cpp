@@ -38,7 +38,7 @@ void startTheBusiestPhrase (PlaybackHarness& h, int blockSize)
 {
     h.usePhrase (busiestPhrase());
     h.setParameter ("follow", 0.0f);
-    h.processor.transportRequest.store (TavroProcessor::requestPlay);
+    h.processor.transportRequest.store (TavroProcessor::TransportRequest::play);
     h.midi.ensureSize (64 * 1024);
     h.buffer.setSize (2, blockSize, false, false, true);
 }

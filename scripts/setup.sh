@@ -12,6 +12,7 @@ packages=(
     xvfb xdotool imagemagick x11-utils fonts-dejavu-core
     jackd2 jalv lilv-utils
     midicsv python3-mido
+    ardour desktop-file-utils
 )
 
 missing=()

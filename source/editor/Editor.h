@@ -1,5 +1,5 @@
-// The editor window: every control, the piano roll, the editing commands with their undo
-// history, the file actions and the MIDI drag.
+// The editor window: every control, the piano roll, the file actions and the MIDI drag. The
+// editing commands with their undo history live in its WorkingPhrase, which it shows and calls.
 //
 // Message thread only. It reaches the processor through melody(), setMelody(), the phrase files
 // and the lock-free status atomics, never through the processor's phrase directly.
@@ -8,6 +8,7 @@
 #include "Look.h"
 #include "Melody.h"
 #include "Plugin.h"
+#include "WorkingPhrase.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -57,20 +58,27 @@ public:
     void sync();
     void showStatus (const juce::String& text);
 
-    // Editing transaction and commands.
+    // Editing commands, carried out by workingPhrase (which also commits them to the processor)
+    // and then shown.
+    using Transform = WorkingPhrase::Transform;
     void checkpoint();
-    void commit();
     void settingsChanged();
     void edit (const juce::MouseEvent&, bool isDown);
-    void transform (int mode);
+    void transform (Transform mode);
     void history (bool redo);
 
-    // File actions: 0 save MIDI, 1 save phrase, 2 open phrase. The dialog runs asynchronously
-    // and hands its result to completeFileAction; an empty file means it was cancelled.
-    void fileAction (int action);
-    void completeFileAction (int action, const juce::File& chosen);
+    // The dialog runs asynchronously and hands its result to completeFileAction; an empty file
+    // means it was cancelled.
+    enum class FileAction
+    {
+        saveMidi,
+        savePhrase,
+        openPhrase
+    };
+    void fileAction (FileAction);
+    void completeFileAction (FileAction, const juce::File& chosen);
 
-    // Playback tempo written into exported MIDI files: rounded and kept within 40..240.
+    // Playback tempo written into exported MIDI files: rounded and kept within the tempo range.
     static int exportTempo (double playbackTempo);
 
     TavroProcessor& audioProcessor;
@@ -79,8 +87,13 @@ public:
     std::vector<juce::Component*> scaledComponents;
     float viewScale = 1.0f;
     juce::AffineTransform viewTransform;
-    vn::Melody workingMelody;
-    std::vector<vn::Melody> undoHistory, redoHistory;
+    WorkingPhrase workingPhrase;
+    // The editing state by the names the rest of the editor uses; all of it lives in workingPhrase.
+    vn::Melody& workingMelody = workingPhrase.workingMelody;
+    std::vector<vn::Melody>& undoHistory = workingPhrase.undoHistory;
+    std::vector<vn::Melody>& redoHistory = workingPhrase.redoHistory;
+    int& selectedStep = workingPhrase.selectedStep;
+    bool& gestureActive = workingPhrase.gestureActive;
     std::array<juce::ComboBox, 8> settingBoxes;
     std::array<juce::Label, 15> settingLabels;
     std::array<juce::Slider, 6> settingSliders;
@@ -100,10 +113,8 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> levelAttachment;
     std::unique_ptr<juce::FileChooser> chooser;
     bool syncing = false;
-    bool gestureActive = false;
     bool ready = false;
     double statusUntil = 0.0;
-    int selectedStep = 0;
 
 private:
     // A roll position in steps and degrees.
@@ -128,9 +139,8 @@ private:
     void startingPointChosen();
     void generatePhrase (bool variation);
     void takeTypedSeed();
-    void stepFlagClicked (int flag);
-    void moveSelection (int delta);
-    void nudgeDegree (int delta);
+    void stepFlagClicked (WorkingPhrase::StepFlag);
+    void showCommitted();
     std::optional<RollCell> rollCellAt (juce::Point<float> position) const;
     void adoptOutsideChange();
     void showTransport();

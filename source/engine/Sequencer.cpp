@@ -11,13 +11,8 @@ namespace tavro
 namespace
 {
 
-constexpr double stepBeats = 0.25;
-constexpr double percentOfStep = 0.0025;
-constexpr double slideOverlap = 0.0125;
 constexpr double jumpTolerance = 2.1;          // in samples
 constexpr double boundarySlack = 1e-7;         // in samples
-constexpr int32_t plainVelocity = 88;
-constexpr int32_t accentVelocity = 118;
 
 // The first sample at or after `beats`, saturated so that absurd tempi cannot overflow.
 int32_t firstSampleAt (double beats, double beatsPerSample) noexcept
@@ -32,9 +27,10 @@ int32_t firstSampleAt (double beats, double beatsPerSample) noexcept
 // than its grid time and end no later than the next grid time plus swing and slide overlap.
 bool stepMayTouchSpan (const vn::Melody& phrase, int step, double spanStart, double spanEnd, double beatsPerSample) noexcept
 {
-    const double margin = stepBeats + 2.0 * beatsPerSample;
-    const double earliestOn = stepBeats * step;
-    const double latestOff = stepBeats * (step + 1) + phrase.swing * percentOfStep + slideOverlap;
+    const double margin = vn::stepQuarterNotes + 2.0 * beatsPerSample;
+    const double earliestOn = vn::stepQuarterNotes * step;
+    const double latestOff = vn::stepQuarterNotes * (step + 1) + phrase.swing * vn::quarterNotesPerStepPercent
+                           + vn::slideOverlapQuarterNotes;
     return latestOff + margin >= spanStart && earliestOn - margin <= spanEnd;
 }
 
@@ -91,12 +87,12 @@ void Sequencer::takeShift (const vn::Melody& phrase, const Span& span) noexcept
 // notes' own onsets are, so that comparing the two tells which shift a note has.
 double Sequencer::firstOnsetFrom (const vn::Melody& phrase, const Span& span) const noexcept
 {
-    const double phraseBeats = phrase.length * stepBeats;
+    const double phraseBeats = phrase.quarterNotes();
     const auto repetition = (int64_t) std::floor (span.startBeat / phraseBeats);
     const double repetitionStart = (double) repetition * phraseBeats;
 
     // Swing delays a step by less than a step, so the search can begin one step before the grid.
-    const int gridStep = (int) std::floor ((span.startBeat - repetitionStart) / stepBeats);
+    const int gridStep = (int) std::floor ((span.startBeat - repetitionStart) / vn::stepQuarterNotes);
     for (int step = std::max (0, gridStep - 1); step < phrase.length; ++step)
     {
         const double onset = repetitionStart + phrase.stepStart (step);
@@ -126,7 +122,7 @@ void Sequencer::endSoundingNotes() noexcept
 
 void Sequencer::addPhraseEvents (const vn::Melody& phrase, const Span& span) noexcept
 {
-    const double phraseBeats = phrase.length * stepBeats;
+    const double phraseBeats = phrase.quarterNotes();
     const double spanEnd = span.startBeat + span.numSamples * span.beatsPerSample;
     const auto first = (int64_t) std::floor (span.startBeat / phraseBeats) - 1;
     const auto last = (int64_t) std::floor (spanEnd / phraseBeats);
@@ -150,7 +146,7 @@ void Sequencer::addPhraseEvents (const vn::Melody& phrase, const Span& span) noe
             const auto following = phrase.sounds (step + 1)
                                      ? shiftedChord (phrase, step + 1, shiftAt (loopStart + phrase.stepStart (step + 1)), followingCount)
                                      : std::array<int, 4> {};
-            const int32_t velocity = phrase.steps[(size_t) step].accent ? accentVelocity : plainVelocity;
+            const int32_t velocity = phrase.velocity (step);
 
             for (int i = 0; i < count; ++i)
             {

@@ -7,8 +7,8 @@ TavroProcessor::TavroProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Preview", juce::AudioChannelSet::stereo(), true)),
       state (*this, nullptr, "TAVRO", parameters())
 {
-    phrase.scale = 9;
-    phrase.style = 1;
+    phrase.scale = vn::phrygianDominant;
+    phrase.style = vn::flowGoa;
     phrase.generate (false);
     playbackPhrase = phrase;
 }
@@ -51,7 +51,7 @@ void TavroProcessor::prepareToPlay (double newSampleRate, int)
     lastHostPlaying = false;
     heldKeys.reset();
     heldPosition = 0.0;
-    transportRequest.store (noRequest);
+    transportRequest.store (TransportRequest::none);
     playing.store (false);
     localOverride.store (false);
 
@@ -61,7 +61,7 @@ void TavroProcessor::prepareToPlay (double newSampleRate, int)
 
 void TavroProcessor::releaseResources()
 {
-    transportRequest.store (requestStop);
+    transportRequest.store (TransportRequest::stop);
     playing.store (false);
     sequencer.restart = true;
 }

@@ -3,8 +3,12 @@
 //
 // Threads: processBlock runs on the host's audio thread and touches shared state only through
 // one non-waiting try of phraseLock, the parameters' raw atomics, an exchange of
-// transportRequest and stores of the status atomics (the live MIDI input shift among them). Everything else (melody, setMelody, the
-// state calls, the phrase files) runs on the message thread or another non-audio thread.
+// transportRequest and stores of the status atomics (the live MIDI input shift among them).
+// Everything else (melody, setMelody, the state calls, the phrase files) runs on the message
+// thread or another non-audio thread.
+// prepareToPlay and releaseResources run while no block is processed and may write the audio
+// thread's members. Each shared member below names the threads that write and read it; the
+// atomics are independent, so a reader may see values of two different blocks.
 #pragma once
 
 #include "HostPositionHold.h"
@@ -56,38 +60,53 @@ public:
     bool savePhrase (const juce::File& file) const;
     bool loadPhrase (const juce::File& file);
 
+    // The host parameters. Written by the host and the editor's attachments on non-audio
+    // threads; the audio thread reads only their raw atomics (followValue and the others below).
     juce::AudioProcessorValueTreeState state;
 
-    // Status published once per block by the audio thread, polled by the editor.
+    // Status published once per block by the audio thread, read on the message thread.
+    // Writers: audio thread, prepareToPlay, releaseResources, setStateInformation.
+    // Reader: the editor's timer (PLAY/STOP caption, transport line).
     std::atomic<bool> playing { false };
+    // Writers: audio thread, prepareToPlay, setStateInformation. Reader: the editor's timer.
     std::atomic<bool> localOverride { false };
+    // Writer: audio thread. Reader: the editor's timer (transport and tempo lines, tempo slider).
     std::atomic<bool> following { false };
+    // Writer: audio thread. Readers: the editor's timer and the MIDI export (message thread).
     std::atomic<double> currentTempo { 145.0 };
+    // In quarter notes; -1 while not playing. Writer: audio thread. Reader: the editor's painting.
     std::atomic<double> phrasePosition { -1.0 };
 
     // The key played in that sets the live shift (-1 while none does, and in mode Off) and the
-    // shift: semitones, or scale degrees in mode Follow scale. Audio thread writes, editor reads.
+    // shift: semitones, or scale degrees in mode Follow scale. Writer: audio thread (and
+    // prepareToPlay). Reader: the editor's timer (status line).
     std::atomic<int32_t> inputKey { tavro::HeldKeys::noKey };
     std::atomic<int32_t> inputShift { 0 };
 
-    // Remembered editor size, written by the editor and the state reader, and the sizes the
-    // editor can take, which are also the only sizes a restored state may carry.
+    // The sizes the editor can take, which are also the only sizes a restored state may carry.
     static constexpr int32_t defaultEditorWidth = 1080, defaultEditorHeight = 936;
     static constexpr int32_t minEditorWidth = 720, minEditorHeight = 624;
     static constexpr int32_t maxEditorWidth = 1800, maxEditorHeight = 1560;
+
+    // The remembered editor size. Writers: the editor's resized (message thread) and
+    // setStateInformation. Readers: the editor when it opens, getStateInformation (message or
+    // another non-audio host thread). The audio thread never touches them.
     std::atomic<int32_t> editorWidth { defaultEditorWidth };
     std::atomic<int32_t> editorHeight { defaultEditorHeight };
 
-    // 0 none, 1 local play from the start, 2 local stop, 3 follow the host again.
-    std::atomic<int32_t> transportRequest { 0 };
-
-    enum TransportRequest : int32_t
+    enum class TransportRequest : int32_t
     {
-        noRequest = 0,
-        requestPlay = 1,
-        requestStop = 2,
-        requestFollowHost = 3
+        none = 0,
+        play = 1,       // local play from the start of the phrase
+        stop = 2,       // local stop
+        followHost = 3  // drop the local override and follow the host transport again
     };
+
+    // A pending transport request. Writers: the editor's PLAY/STOP and Space (message thread),
+    // setStateInformation, prepareToPlay and releaseResources. Reader: the audio thread, which
+    // takes it with an exchange against none at the start of a block, so a later store replaces
+    // an untaken one.
+    std::atomic<TransportRequest> transportRequest { TransportRequest::none };
 
 private:
     struct HostTransport;
@@ -128,10 +147,18 @@ private:
     SpanTransport spanTransport (const BlockTransport& transport, tavro::MidiInputMode mode, int offset) const noexcept;
     void publishInput (tavro::MidiInputMode mode) noexcept;
 
+    // The hand-over of the phrase. phrase and changeCounter are written by setMelody, loadPhrase
+    // and setStateInformation (non-audio threads, inside phraseLock, entered by spinning) and read
+    // by melody(), the state writers and the audio thread, which only tries the lock once per
+    // block and skips the hand-over when it is held.
     mutable juce::SpinLock phraseLock;
     vn::Melody phrase;
-    vn::Melody playbackPhrase;
     int32_t changeCounter = 1;
+
+    // The audio thread's own: written and read by processBlock, reset by prepareToPlay and
+    // releaseResources while no block runs. appliedChangeCounter is the changeCounter of the
+    // phrase last copied into playbackPhrase.
+    vn::Melody playbackPhrase;
     int32_t appliedChangeCounter = 0;
     tavro::Sequencer sequencer;
     double sampleRate = 48000.0;
@@ -141,7 +168,7 @@ private:
     bool lastFollowing = false;
     bool lastHostPlaying = false;
 
-    // MIDI input, audio thread only: the keys held, this block's key events in order (a block
+    // MIDI input, audio thread only (reset by prepareToPlay): the keys held, this block's key events in order (a block
     // with more than maxKeyEvents drops the surplus), the mode of the previous block and the
     // position of the phrase since the first key of Play while held.
     static constexpr int maxKeyEvents = 1024;
@@ -152,6 +179,7 @@ private:
     tavro::MidiInputMode lastInputMode = tavro::MidiInputMode::off;
     double heldPosition = 0.0;
 
+    // The preview voice bank: audio thread only (cleared by prepareToPlay).
     std::array<double, 128> voicePhase {};
     std::array<double, 128> voiceLevel {};
     std::array<double, 128> voiceGain {};
@@ -160,11 +188,12 @@ private:
 
     tavro::PreviewVoices voices { { voicePhase, voiceLevel, voiceGain, noteHz, voiceGate } };
 
-    // Preview sound of the current span, copied to every output channel.
+    // Preview sound of the current span, copied to every output channel. Audio thread only.
     static constexpr int maxSpanSamples = 512;
     std::array<float, maxSpanSamples> spanOutput {};
 
     // The parameters' raw values, looked up once so that the audio thread only loads atomics.
+    // Written through state on non-audio threads; read by the audio thread once per block.
     std::atomic<float>* followValue = state.getRawParameterValue ("follow");
     std::atomic<float>* monitorValue = state.getRawParameterValue ("monitor");
     std::atomic<float>* levelValue = state.getRawParameterValue ("level");
@@ -172,6 +201,7 @@ private:
     std::atomic<float>* midiInputValue = state.getRawParameterValue ("midiInput");
 
     // LV2 only: the host's last reported position, carried across blocks it does not report.
+    // Audio thread only.
     tavro::HostPositionHold lv2HostPosition;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavroProcessor)
