@@ -32,17 +32,7 @@ pids=()
 transport_open=0
 trap '' PIPE # a write to a client that has gone must fail, not end this script before it cleans up
 
-# Stops one process by its id: politely, then for sure.
-stop_process() {
-    local pid="$1" tries
-    kill "$pid" 2> /dev/null || true
-    for (( tries = 40; tries > 0; tries-- )); do
-        kill -0 "$pid" 2> /dev/null || break
-        sleep 0.05
-    done
-    kill -KILL "$pid" 2> /dev/null || true
-    wait "$pid" 2> /dev/null || true
-}
+source "$(dirname "$0")/jack_support.sh"
 
 stop_everything() {
     if [ "$transport_open" -eq 1 ]; then
@@ -60,27 +50,6 @@ stop_everything() {
 }
 trap stop_everything EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$work"/*.log; do
-        echo "--- $(basename "$log")" >&2
-        tail -n 20 "$log" >&2 || true
-    done
-    exit 1
-}
-
-# wait_until <seconds> <command...>: polls the command every 50 ms until it succeeds.
-wait_until() {
-    local deadline=$(( SECONDS + $1 ))
-    shift
-    until "$@" > /dev/null 2>&1; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.05
-    done
-}
-
-port_exists() { jack_lsp | grep -qx "$1"; }
-process_ended() { ! kill -0 "$1" 2> /dev/null; }
 # A message line reads: frame offset status note velocity (hex bytes). A note-on on the step
 # grid has its whole gate (0.49 s at 20 BPM) ahead of it, time enough for the stop to arrive.
 note_on_grid_sounds() {
