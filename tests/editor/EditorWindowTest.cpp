@@ -312,3 +312,20 @@ TEST_F (EditorWindow, StatusLineShowsTheKeyPlayedInAndItsShift)
         EXPECT_EQ (editor->workingMelody, phrase);
     }
 }
+
+TEST_F (EditorWindow, TheMidiInputBoxIsTheHostParameter)
+{
+    auto& box = named<juce::ComboBox> ("MIDI input");
+    juce::StringArray items;
+    for (int i = 0; i < box.getNumItems(); ++i)
+        items.add (box.getItemText (i));
+    EXPECT_EQ (items, (juce::StringArray { "Off", "Transpose", "Follow scale", "Play while held" }));
+    EXPECT_EQ (box.getText(), "Off");
+
+    box.setSelectedItemIndex (2, juce::sendNotificationSync);
+    EXPECT_EQ (processor.state.getRawParameterValue ("midiInput")->load(), 2.0f);
+
+    auto* input = processor.state.getParameter ("midiInput");
+    input->setValueNotifyingHost (input->convertTo0to1 (3.0f));
+    EXPECT_EQ (box.getText(), "Play while held");
+}
