@@ -46,12 +46,6 @@ void HeldKeys::releaseAll() noexcept
     count = 0;
 }
 
-void HeldKeys::reset() noexcept
-{
-    count = 0;
-    latched = noKey;
-}
-
 void HeldKeys::remove (int32_t note) noexcept
 {
     const auto end = order.begin() + count;

@@ -44,9 +44,6 @@ public:
     void release (int32_t note) noexcept;
     void releaseAll() noexcept;
 
-    // Forgets the latched key as well.
-    void reset() noexcept;
-
     bool anyHeld() const noexcept { return count > 0; }
     int32_t latchedKey() const noexcept { return latched; }
 

@@ -49,7 +49,7 @@ void TavroProcessor::prepareToPlay (double newSampleRate, int)
     localPlaying = false;
     lastFollowing = false;
     lastHostPlaying = false;
-    heldKeys.reset();
+    heldKeys.releaseAll(); // their releases may never come; the latched key stays
     heldPosition = 0.0;
     transportRequest.store (TransportRequest::none);
     playing.store (false);

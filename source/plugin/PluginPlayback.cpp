@@ -75,6 +75,7 @@ void TavroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     takeChangedPhrase();
     const auto mode = inputMode();
     noticeInputModeChange (mode);
+    applyKeysUpTo (0, mode); // so that the block's status counts keys at its first sample
 
     HostTransport host;
     if (const auto position = hostPosition (buffer.getNumSamples()))

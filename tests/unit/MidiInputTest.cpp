@@ -129,7 +129,7 @@ TEST (HeldKeys, TheLatestKeyStillHeldSetsTheShiftAndTheLastOneStaysLatched)
     }
 }
 
-TEST (HeldKeys, AllReleasedKeepsTheLatchAndResetForgetsIt)
+TEST (HeldKeys, AllReleasedAtOnceKeepsTheLatch)
 {
     tavro::HeldKeys keys;
     for (int note = 0; note < 128; ++note)
@@ -139,9 +139,7 @@ TEST (HeldKeys, AllReleasedKeepsTheLatchAndResetForgetsIt)
     EXPECT_EQ (keys.latchedKey(), 127);
     keys.press (3);
     EXPECT_EQ (keys.latchedKey(), 3);
-    keys.reset();
-    EXPECT_EQ (keys.latchedKey(), tavro::HeldKeys::noKey);
-    EXPECT_FALSE (keys.anyHeld());
+    EXPECT_TRUE (keys.anyHeld());
 }
 
 TEST (MidiInputShift, TransposeIsTheKeyMinusTheRootInItsRegister)
@@ -451,6 +449,38 @@ TEST (MidiInputPlayback, PlayWhileHeldStartsAtTheFirstStepOnTheFirstKeyAndStopsO
         EXPECT_EQ (played, expected);
         EXPECT_TRUE (h.processor.playing.load());
         EXPECT_EQ (h.processor.currentTempo.load(), c.tempo);
+    }
+}
+
+// A host that prepares again (or sends all notes off) may never send the releases of the keys
+// held before: Play while held stops, while the latched shift stays.
+TEST (MidiInputPlayback, PreparingAgainOrAllNotesOffReleasesTheKeysAndKeepsTheLatch)
+{
+    for (const bool prepare : { true, false })
+    {
+        SCOPED_TRACE (prepare ? "prepareToPlay" : "all notes off");
+        PlaybackHarness h;
+        h.usePhrase (phraseOf (16, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", 50));
+        setMode (h, MidiInputMode::playWhileHeld);
+        h.setParameter ("follow", 0.0f);
+        runWithKeys (h, 512, { { 0, 52, true } });
+        EXPECT_TRUE (h.processor.playing.load());
+
+        if (prepare)
+        {
+            h.processor.prepareToPlay (rate, 512);
+            runWithKeys (h, 512, {});
+        }
+        else
+        {
+            h.midi.clear();
+            h.midi.addEvent (juce::MidiMessage::allNotesOff (3), 10);
+            EXPECT_EQ (h.run (512), (std::vector<SentNote> { { 10, 1, 52, 0, true } }));
+        }
+        EXPECT_TRUE (runWithKeys (h, 512, {}).empty());
+        EXPECT_FALSE (h.processor.playing.load());
+        EXPECT_EQ (h.processor.inputKey.load(), 52);
+        EXPECT_EQ (h.processor.inputShift.load(), 4);
     }
 }
 
