@@ -9,8 +9,8 @@ packages=(
     libxrandr-dev libxinerama-dev libxcursor-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xdotool imagemagick x11-utils fonts-dejavu-core
-    jackd2 jalv lilv-utils
+    xvfb xdotool imagemagick x11-utils fonts-dejavu-core tesseract-ocr tesseract-ocr-eng
+    jackd2 jalv lilv-utils liblilv-dev
     midicsv python3-mido
     ardour desktop-file-utils
 )

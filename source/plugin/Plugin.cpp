@@ -11,7 +11,12 @@ TavroProcessor::TavroProcessor()
     phrase.style = vn::flowGoa;
     phrase.generate (false);
     playbackPhrase = phrase;
+
+    if (wrapperType == wrapperType_LV2)
+        newestLv2Instance = this;
 }
+
+thread_local TavroProcessor* TavroProcessor::newestLv2Instance = nullptr;
 
 TavroProcessor::~TavroProcessor() = default;
 

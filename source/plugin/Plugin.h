@@ -108,6 +108,16 @@ public:
     // an untaken one.
     std::atomic<TransportRequest> transportRequest { TransportRequest::none };
 
+    // LV2 only. The processor constructed last on this thread, for the LV2 entry point to take
+    // right after the framework has created it there (the framework constructs the processor on
+    // the host's instantiating thread), whatever other threads of the host instantiate meanwhile.
+    static thread_local TavroProcessor* newestLv2Instance;
+
+    // LV2 only, audio thread, right before each block: the beat inside the bar (time:barBeat)
+    // of the host's last position report in the block, if any, which the framework's LV2 wrapper
+    // drops.
+    void receiveLv2BarBeat (juce::Optional<double> barBeat) noexcept;
+
 private:
     struct HostTransport;
     struct BlockTransport;

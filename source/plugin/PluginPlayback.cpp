@@ -118,6 +118,11 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> TavroProcessor::hostPosition (
     return sent;
 }
 
+void TavroProcessor::receiveLv2BarBeat (juce::Optional<double> barBeat) noexcept
+{
+    lv2HostPosition.setSentBarBeat (barBeat);
+}
+
 TavroProcessor::BlockTransport TavroProcessor::decideTransport (const HostTransport& host) noexcept
 {
     const bool follows = isOn (followValue) && host.valid;

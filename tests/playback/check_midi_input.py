@@ -69,6 +69,8 @@ def read_notes(path):
         if words[0] in ("rolling", "stopped"):
             state = words[0]
             continue
+        if words[0] == "audio":
+            continue
         if len(words) != 5:
             fail("not a three-byte message: " + line.strip())
         frame = int(words[0]) + int(words[1])

@@ -1,5 +1,6 @@
 # Sourced by the end-to-end scripts that run the plug-in under a JACK server of their own.
-# They keep the ids of the processes they start in `pids` and their logs in "$work"/*.log.
+# They keep their logs in "$work"/*.log and talk to the timebase master (tavro_jack_timebase)
+# through file descriptors 7 (its commands) and 8 (its answers).
 
 # Stops one process by its id: politely, then for sure.
 stop_process() {
@@ -34,3 +35,10 @@ wait_until() {
 
 port_exists() { jack_lsp | grep -qx "$1"; }
 process_ended() { ! kill -0 "$1" 2> /dev/null; }
+
+# Each command waits for the master's "ok", so that a tempo change has reached JACK.
+transport() {
+    echo "$*" >&7
+    local reply
+    read -r -t 5 reply <&8 && [ "$reply" = ok ] || fail "the timebase master did not take: $*"
+}

@@ -2,13 +2,13 @@
 # MIDI input end to end: four instances of the built LV2 plug-in in jalv, one per MIDI input
 # mode (Off, Transpose, Follow scale, Play while held), each loaded from a state with that mode
 # and a test phrase, under one JACK server of their own (dummy driver, synchronous, transport
-# from jack_transport as the timebase master). A key player sends a region of four chord roots,
+# from the tests' own timebase master). A key player sends a region of four chord roots,
 # A, F, G and E, one bar each, into every instance's MIDI input at transport frames, as a
 # host's MIDI region would; a capture client per instance records what it sends, and the
 # checker compares each with what its mode must make of the keys.
 #
 # Usage: jalv_midi_input.sh <LV2 bundle folder> <plug-in URI> <state writer> <key player>
-#                           <capture client> <checker>
+#                           <capture client> <timebase master> <checker>
 set -euo pipefail
 
 bundle="$1"
@@ -16,7 +16,8 @@ uri="$2"
 write_state="$3"
 key_player="$4"
 capture="$5"
-checker="$6"
+timebase="$6"
+checker="$7"
 
 rate=48000
 tempo=120
@@ -39,8 +40,7 @@ source "$(dirname "$0")/jack_support.sh"
 
 stop_everything() {
     if [ "$transport_open" -eq 1 ]; then
-        # jack_transport can hang when a signal interrupts its JACK calls: ask it to quit first.
-        transport quit || true
+        # The end of its input makes the timebase master give up its role and quit.
         exec 7>&-
         transport_open=0
         wait_until 2 process_ended "$transport_pid" || true
@@ -52,8 +52,6 @@ stop_everything() {
     rm -rf "$work"
 }
 trap stop_everything EXIT
-
-transport() { echo "$*" >&7; }
 
 # Each root pressed at the start of its bar and released a tenth of a second before the next.
 for i in "${!roots[@]}"; do
@@ -83,14 +81,13 @@ for mode in "${modes[@]}"; do
     jack_connect "keys:output" "tavro$mode:in" || fail "could not connect the keys to mode $mode"
 done
 
-mkfifo "$work/transport.in"
-jack_transport < "$work/transport.in" > "$work/transport.log" 2>&1 &
+mkfifo "$work/transport.in" "$work/transport.out"
+"$timebase" timebase < "$work/transport.in" > "$work/transport.out" 2> "$work/transport.log" &
 transport_pid=$!
 pids+=($transport_pid)
-exec 7> "$work/transport.in"
+exec 7> "$work/transport.in" 8< "$work/transport.out"
 transport_open=1
 
-transport master
 transport tempo "$tempo"
 transport play
 sleep "$(( 4 * bar / rate + 1 ))"

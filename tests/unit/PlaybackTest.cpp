@@ -322,6 +322,44 @@ TEST (PlaybackHost, Lv2PositionWithoutBeatsIsTakenFromTheSampleTime)
     EXPECT_DOUBLE_EQ (lv2.processor.phrasePosition.load(), 2.02);
 }
 
+// An LV2 host like jalv reports bar, beat inside the bar, time signature, tempo and frame, but
+// no beat count, and only when its transport changes; across a tempo change the plug-in must
+// play exactly what it plays for a host that reports the exact position in every block.
+TEST (PlaybackHost, Lv2BarAndBeatAreFollowedAcrossTempoChanges)
+{
+    struct Change { double from, to; };
+    for (const auto& change : { Change { 128.0, 60.0 }, Change { 128.0, 300.0 } })
+    {
+        SCOPED_TRACE (::testing::Message() << change.from << " to " << change.to << " BPM");
+        PlaybackHarness everyBlock;
+        PlaybackHarness lv2 (48000.0, juce::AudioProcessor::wrapperType_LV2);
+        constexpr int blockSize = 256, changeBlock = 300;
+
+        double ppq = 0.0;
+        for (int block = 0; block < changeBlock + 600; ++block)
+        {
+            SCOPED_TRACE (block);
+            const double bpm = block < changeBlock ? change.from : change.to;
+            everyBlock.host.report (ppq, bpm, true);
+            lv2.host.reportNothing();
+            if (block == 0 || block == changeBlock)
+            {
+                juce::AudioPlayHead::PositionInfo info;
+                const auto bar = std::floor (ppq / 4.0);
+                info.setBarCount ((int64_t) bar);
+                info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+                info.setTimeInSamples ((int64_t) block * blockSize);
+                info.setBpm (bpm);
+                info.setIsPlaying (true);
+                lv2.host.position = info;
+                lv2.processor.receiveLv2BarBeat (ppq - 4.0 * bar);
+            }
+            ASSERT_EQ (lv2.run (blockSize), everyBlock.run (blockSize));
+            ppq += blockSize * bpm / (60.0 * 48000.0);
+        }
+    }
+}
+
 TEST (PlaybackHost, OtherFormatsFollowOnlyTheBlocksTheHostReports)
 {
     PlaybackHarness h;
