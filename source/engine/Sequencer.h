@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace tavro
 {
@@ -61,7 +62,7 @@ private:
     // `previousShift`. Two suffice: a note ends before the second step onset after its own.
     PitchShift appliedShift {};
     PitchShift previousShift {};
-    double appliedFrom = 0.0;
+    double appliedFrom = std::numeric_limits<double>::lowest();
 };
 
 } // namespace tavro
