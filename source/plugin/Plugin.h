@@ -78,8 +78,8 @@ public:
     std::atomic<double> phrasePosition { -1.0 };
 
     // The key played in that sets the live shift (-1 while none does, and in mode Off) and the
-    // shift: semitones, or scale degrees in mode Follow scale. Writer: audio thread (and
-    // prepareToPlay). Reader: the editor's timer (status line).
+    // shift: semitones, or scale degrees in mode Follow scale. Writer: audio thread. Reader: the
+    // editor's timer (status line).
     std::atomic<int32_t> inputKey { tavro::HeldKeys::noKey };
     std::atomic<int32_t> inputShift { 0 };
 
