@@ -7,8 +7,8 @@
 namespace
 {
 
-constexpr int allSoundOff = 120;
-constexpr int allNotesOff = 123;
+constexpr uint8_t noteOffStatus = 0x80, noteOnStatus = 0x90, controllerStatus = 0xB0;
+constexpr uint8_t allSoundOff = 120, allNotesOff = 123;
 
 } // namespace
 
@@ -17,7 +17,9 @@ tavro::MidiInputMode TavroProcessor::inputMode() const noexcept
     return (tavro::MidiInputMode) (int32_t) midiInputValue->load();
 }
 
-// The keys of every channel count alike; anything else that comes in is dropped with them.
+// The keys of every channel count alike; anything else that comes in is dropped with them. The
+// bytes are read in place: a message object would copy a long system exclusive message to the
+// heap.
 void TavroProcessor::takeKeyEvents (const juce::MidiBuffer& midi) noexcept
 {
     keyEventCount = 0;
@@ -27,14 +29,18 @@ void TavroProcessor::takeKeyEvents (const juce::MidiBuffer& midi) noexcept
     {
         if (keyEventCount == maxKeyEvents)
             break;
+        if (metadata.numBytes != 3)
+            continue;
 
-        const auto message = metadata.getMessage();
+        const auto* bytes = metadata.data;
+        const auto kind = (uint8_t) (bytes[0] & 0xF0);
+        const int32_t note = bytes[1];
         const int32_t sample = metadata.samplePosition;
-        if (message.isNoteOn())
-            keyEvents[(size_t) keyEventCount++] = { sample, message.getNoteNumber(), KeyEvent::Action::press };
-        else if (message.isNoteOff())
-            keyEvents[(size_t) keyEventCount++] = { sample, message.getNoteNumber(), KeyEvent::Action::release };
-        else if (message.isControllerOfType (allNotesOff) || message.isControllerOfType (allSoundOff))
+        if (kind == noteOnStatus && bytes[2] > 0)
+            keyEvents[(size_t) keyEventCount++] = { sample, note, KeyEvent::Action::press };
+        else if (kind == noteOnStatus || kind == noteOffStatus)
+            keyEvents[(size_t) keyEventCount++] = { sample, note, KeyEvent::Action::release };
+        else if (kind == controllerStatus && (note == allNotesOff || note == allSoundOff))
             keyEvents[(size_t) keyEventCount++] = { sample, 0, KeyEvent::Action::releaseAll };
     }
 }

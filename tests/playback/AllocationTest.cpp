@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -116,6 +117,10 @@ TEST (PlaybackAllocations, AudioThreadAllocatesNothing)
         { "more keys than a block takes", 3000, [] (PlaybackHarness& h) { keys (h, 1500, 2); } },
         { "play while held, a key", 512, [] (PlaybackHarness& h) { h.setParameter ("midiInput", 3.0f); keys (h, 1, 10); } },
         { "play while held, all notes off", 512, [] (PlaybackHarness& h) { h.midi.addEvent (juce::MidiMessage::allNotesOff (1), 30); } },
+        { "a long system exclusive message among the keys", 512, [] (PlaybackHarness& h) {
+              const std::vector<juce::uint8> bytes (300, 0x11);
+              h.midi.addEvent (juce::MidiMessage::createSysExMessage (bytes.data(), (int) bytes.size()), 40);
+              keys (h, 4, 50); } },
         { "play while held, keys in short blocks", 16, [] (PlaybackHarness& h) { keys (h, 4, 3); } },
         { "input off again", 512, [] (PlaybackHarness& h) { h.setParameter ("midiInput", 0.0f); keys (h, 20, 20); } },
     };
