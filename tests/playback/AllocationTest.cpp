@@ -34,6 +34,55 @@ void* allocate (std::size_t size, std::size_t alignment = 0)
 
 } // namespace
 
+// The C library's allocator too, which the framework's own containers call directly. Not in
+// sanitizer builds, whose runtimes take these functions over themselves.
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define TAVRO_SANITIZED_ALLOCATOR 1
+ #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define TAVRO_SANITIZED_ALLOCATOR 1
+#endif
+
+#ifndef TAVRO_SANITIZED_ALLOCATOR
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+void* __libc_memalign (std::size_t, std::size_t);
+
+void* malloc (std::size_t size) noexcept
+{
+    if (watched)
+        ++allocationsWhileWatched;
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size) noexcept
+{
+    if (watched)
+        ++allocationsWhileWatched;
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, std::size_t size) noexcept
+{
+    if (watched)
+        ++allocationsWhileWatched;
+    return __libc_realloc (p, size);
+}
+
+void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
+{
+    if (watched)
+        ++allocationsWhileWatched;
+    return __libc_memalign (alignment, size);
+}
+}
+#endif
+
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, std::align_val_t a) { return allocate (size, (std::size_t) a); }
@@ -153,3 +202,14 @@ TEST (PlaybackAllocations, TheCounterSeesAllocations)
     delete p;
     EXPECT_GT (allocationsWhileWatched.load(), 0);
 }
+
+#ifndef TAVRO_SANITIZED_ALLOCATOR
+TEST (PlaybackAllocations, TheCounterSeesTheFrameworksHeapBlocks)
+{
+    const long before = allocationsWhileWatched.load();
+    watched = true;
+    juce::HeapBlock<char> block (1000);
+    watched = false;
+    EXPECT_GT (allocationsWhileWatched.load(), before);
+}
+#endif
