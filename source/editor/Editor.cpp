@@ -144,7 +144,7 @@ void TavroEditor::addCommandButtons()
 
     dragButton.setWantsKeyboardFocus (true);
     for (auto* component : std::initializer_list<juce::Component*> { &dragButton, &followToggle, &monitorToggle,
-                                                                     &toneBox, &sizeBox, &levelSlider })
+                                                                     &toneBox, &sizeBox, &levelSlider, &inputBox })
         addScaled (*component);
 
     playButton.onClick = [this] { playClicked(); };
@@ -200,6 +200,11 @@ void TavroEditor::addParameterControls()
     levelSlider.setRange (0.0, 0.5, 0.001);
     levelSlider.setColour (juce::Slider::thumbColourId, palette::accent);
 
+    inputBox.setName ("MIDI input");
+    inputBox.setTooltip ("What keys played into TAVRO do: Transpose moves the melody to the key, Follow scale "
+                         "moves it along its own scale, Play while held plays it only while a key is held.");
+    inputBox.addItemList (juce::StringArray (tavro::midiInputModeNames.data(), (int) tavro::midiInputModeNames.size()), 1);
+
     sizeBox.setName ("Display size");
     sizeBox.setComponentID ("viewSize");
     sizeBox.setTooltip ("Scale the entire interface, including text. Fit Screen adapts it to this display. "
@@ -217,6 +222,7 @@ void TavroEditor::attachParameters()
     followAttachment = std::make_unique<Attachments::ButtonAttachment> (parameters, "follow", followToggle);
     monitorAttachment = std::make_unique<Attachments::ButtonAttachment> (parameters, "monitor", monitorToggle);
     toneAttachment = std::make_unique<Attachments::ComboBoxAttachment> (parameters, "tone", toneBox);
+    inputAttachment = std::make_unique<Attachments::ComboBoxAttachment> (parameters, "midiInput", inputBox);
     levelAttachment = std::make_unique<Attachments::SliderAttachment> (parameters, "level", levelSlider);
 
     // The attachment installs the parameter's own text; the level reads better as a percentage of
@@ -264,6 +270,7 @@ void TavroEditor::addReadouts()
 void TavroEditor::layOut()
 {
     sizeBox.setBounds (1004, 34, 172, 30);
+    inputBox.setBounds (816, 34, 172, 30);
     playButton.setBounds (40, 100, 172, 60);
     transportState.setBounds (232, 96, 526, 32);
     statusLine.setBounds (232, 134, 526, 26);
@@ -448,8 +455,23 @@ void TavroEditor::showTempoLine()
     const bool following = audioProcessor.following.load();
     statusLine.setText (juce::String (audioProcessor.currentTempo.load(), 1) + " BPM  /  "
                             + (following ? "DAW tempo" : "Internal tempo") + "  /  "
-                            + juce::String (workingMelody.length / 16) + " bars",
+                            + juce::String (workingMelody.length / 16) + " bars" + inputShiftText(),
                         juce::dontSendNotification);
+}
+
+// The key played in and the shift it gives the phrase as it sounds (the roll shows the phrase
+// as written): semitones, or scale degrees when following the scale. Empty while no key counts.
+juce::String TavroEditor::inputShiftText() const
+{
+    const int key = audioProcessor.inputKey.load();
+    if (key == tavro::HeldKeys::noKey)
+        return {};
+
+    const int shift = audioProcessor.inputShift.load();
+    const bool degrees = (tavro::MidiInputMode) (int) audioProcessor.state.getRawParameterValue ("midiInput")->load()
+                         == tavro::MidiInputMode::followScale;
+    return "  /  Input: " + noteName (key) + "  " + (shift > 0 ? "+" : "") + juce::String (shift)
+         + (degrees ? (std::abs (shift) == 1 ? " degree" : " degrees") : "");
 }
 
 juce::String TavroEditor::noteName (int midiNote)

@@ -238,6 +238,7 @@ void TavroEditor::paintHeader (juce::Graphics& g) const
     drawBoldText (g, "TAVRO", palette::accent, 36.0f, { 24, 18, 184, 44 }, J::centredLeft);
     drawBoldText (g, "VARNEL", palette::ink, 15.0f, { 212, 22, 270, 22 }, J::centredLeft);
     drawBoldText (g, "Trance & Goa melody instrument", secondaryText, 14.0f, { 212, 46, 370, 22 }, J::centredLeft);
+    drawBoldText (g, "MIDI INPUT", secondaryText, 12.0f, { 816, 12, 172, 18 }, J::centredLeft);
     drawBoldText (g, "DISPLAY SIZE", secondaryText, 12.0f, { 1004, 12, 172, 18 }, J::centredLeft);
 }
 

@@ -49,7 +49,9 @@ void Sequencer::process (const vn::Melody& phrase, double startBeat, double beat
     if (numSamples > 0 && beatsPerSample > 0.0 && playing && phrase.valid())
     {
         const int32_t firstNewSample = fresh ? 0 : firstSampleAt (expectedPosition - startBeat, beatsPerSample);
-        addPhraseEvents (phrase, { startBeat, beatsPerSample, numSamples, fresh, firstNewSample });
+        const Span span { startBeat, beatsPerSample, numSamples, fresh, firstNewSample };
+        takeShift (phrase, span);
+        addPhraseEvents (phrase, span);
     }
 
     sortEvents();
@@ -59,6 +61,53 @@ void Sequencer::process (const vn::Melody& phrase, double startBeat, double beat
     wasPlaying = playing;
     restart = false;
     seamless = false;
+}
+
+// A fresh span restarts every note, so it takes the asked shift at once; otherwise the shift
+// waits for the first step onset inside a span.
+void Sequencer::takeShift (const vn::Melody& phrase, const Span& span) noexcept
+{
+    if (span.fresh)
+    {
+        appliedShift = previousShift = shift;
+        appliedFrom = std::numeric_limits<double>::lowest();
+        return;
+    }
+
+    if (shift == appliedShift)
+        return;
+
+    const double onset = firstOnsetFrom (phrase, span);
+    if (firstSampleAt (onset - span.startBeat, span.beatsPerSample) >= span.numSamples)
+        return;
+
+    previousShift = appliedShift;
+    appliedShift = shift;
+    appliedFrom = onset;
+}
+
+// The first step onset that lands on the span's first sample or later, computed exactly as the
+// notes' own onsets are, so that comparing the two tells which shift a note has.
+double Sequencer::firstOnsetFrom (const vn::Melody& phrase, const Span& span) const noexcept
+{
+    const double phraseBeats = phrase.quarterNotes();
+    const auto repetition = (int64_t) std::floor (span.startBeat / phraseBeats);
+    const double repetitionStart = (double) repetition * phraseBeats;
+
+    // Swing delays a step by less than a step, so the search can begin one step before the grid.
+    const int gridStep = (int) std::floor ((span.startBeat - repetitionStart) / vn::stepQuarterNotes);
+    for (int step = std::max (0, gridStep - 1); step < phrase.length; ++step)
+    {
+        const double onset = repetitionStart + phrase.stepStart (step);
+        if (firstSampleAt (onset - span.startBeat, span.beatsPerSample) >= 0)
+            return onset;
+    }
+    return repetitionStart + phraseBeats; // the next repetition's first step
+}
+
+PitchShift Sequencer::shiftAt (double onsetBeat) const noexcept
+{
+    return onsetBeat >= appliedFrom ? appliedShift : previousShift;
 }
 
 void Sequencer::append (int32_t sample, int32_t note, int32_t velocity) noexcept
@@ -90,18 +139,22 @@ void Sequencer::addPhraseEvents (const vn::Melody& phrase, const Span& span) noe
             if (! stepMayTouchSpan (phrase, step, span.startBeat - loopStart, spanEnd - loopStart, span.beatsPerSample))
                 continue;
 
-            int count = 0;
-            const auto notes = phrase.chord (step, count);
-            const int32_t velocity = phrase.velocity (step);
             const double onBeat = loopStart + phrase.stepStart (step);
+            int count = 0;
+            const auto notes = shiftedChord (phrase, step, shiftAt (onBeat), count);
+            if (count == 0)
+                continue;
+
+            int followingCount = 0;
+            const auto following = phrase.sounds (step + 1)
+                                     ? shiftedChord (phrase, step + 1, shiftAt (loopStart + phrase.stepStart (step + 1)), followingCount)
+                                     : std::array<int, 4> {};
+            const int32_t velocity = phrase.velocity (step);
 
             for (int i = 0; i < count; ++i)
             {
                 const int note = notes[(size_t) i];
-                if (note < 0 || note > 127)
-                    continue;
-
-                const double offBeat = loopStart + phrase.noteEnd (step, note);
+                const double offBeat = loopStart + phrase.noteEndBefore (step, note, following, followingCount);
                 addNote (span, note, velocity,
                          firstSampleAt (onBeat - span.startBeat, span.beatsPerSample),
                          firstSampleAt (offBeat - span.startBeat, span.beatsPerSample));

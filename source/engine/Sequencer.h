@@ -3,9 +3,11 @@
 #pragma once
 
 #include "Melody.h"
+#include "MidiInput.h"
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace tavro
 {
@@ -30,6 +32,10 @@ struct Sequencer
                            // although its position moved (a tempo change); cleared by every call
     double expectedPosition = 0.0;
 
+    // The live shift asked for by the keys played in. It takes effect at the next step onset, or
+    // at once when the span is fresh, and each note ends at the pitch it started with.
+    PitchShift shift {};
+
     // Fills `events` with the span's note events, sorted by sample with note-offs first at
     // equal samples; positions in quarter notes. Ends sounding notes when the transport stops,
     // jumps or restarts, and then restarts the notes that are under way at the span start.
@@ -49,12 +55,21 @@ private:
         int32_t firstNewSample; // events before it were sent by the previous span; 0 when fresh
     };
 
+    void takeShift (const vn::Melody& phrase, const Span& span) noexcept;
+    double firstOnsetFrom (const vn::Melody& phrase, const Span& span) const noexcept;
+    PitchShift shiftAt (double onsetBeat) const noexcept;
     void append (int32_t sample, int32_t note, int32_t velocity) noexcept;
     void endSoundingNotes() noexcept;
     void addPhraseEvents (const vn::Melody& phrase, const Span& span) noexcept;
     void addNote (const Span& span, int32_t note, int32_t velocity, int32_t on, int32_t off) noexcept;
     void sortEvents() noexcept;
     void dropRedundantEvents() noexcept;
+
+    // Notes whose onset lies at or after `appliedFrom` play at `appliedShift`, earlier ones at
+    // `previousShift`. Two suffice: a note ends before the second step onset after its own.
+    PitchShift appliedShift {};
+    PitchShift previousShift {};
+    double appliedFrom = std::numeric_limits<double>::lowest();
 };
 
 } // namespace tavro

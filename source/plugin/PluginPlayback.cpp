@@ -24,6 +24,12 @@ struct TavroProcessor::BlockTransport
     double beatsPerSample;
 };
 
+struct TavroProcessor::SpanTransport
+{
+    bool playing;
+    double position;
+};
+
 namespace
 {
 
@@ -69,9 +75,13 @@ void TavroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 {
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
+    takeKeyEvents (midi);
     midi.clear();
 
     takeChangedPhrase();
+    const auto mode = inputMode();
+    noticeInputModeChange (mode);
+    applyKeysUpTo (0, mode); // so that the block's status counts keys at its first sample
 
     HostTransport host;
     if (const auto position = hostPosition (buffer.getNumSamples()))
@@ -83,10 +93,14 @@ void TavroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     }
     host.position = continueHostRun (host);
 
-    const auto transport = decideTransport (host);
+    const auto hostTransport = decideTransport (host);
+    const auto transport = mode == tavro::MidiInputMode::playWhileHeld ? whileKeysHeld (hostTransport) : hostTransport;
     publishStatus (transport);
-    playSpans (buffer, midi, transport);
-    rememberHostRun (host, transport, buffer.getNumSamples());
+    playSpans (buffer, midi, transport, mode);
+    // The host's own run, whatever the keys play: it is what the next block's host report continues.
+    rememberHostRun (host, hostTransport, buffer.getNumSamples());
+    applyKeysUpTo (buffer.getNumSamples(), mode);
+    publishInput (mode);
 
     if (transport.playing && transport.usesLocalPosition)
         localPosition += buffer.getNumSamples() * transport.beatsPerSample;
@@ -195,21 +209,32 @@ void TavroProcessor::publishStatus (const BlockTransport& transport) noexcept
     phrasePosition.store (transport.playing ? positionInPhrase (transport.position, playbackPhrase) : -1.0);
 }
 
-void TavroProcessor::playSpans (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const BlockTransport& transport)
+// Keys played in take effect at their samples: unless the input is off, a span also ends where
+// the next key changes what plays.
+void TavroProcessor::playSpans (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const BlockTransport& transport,
+                                tavro::MidiInputMode mode)
 {
     const double outputLevel = isOn (monitorValue) ? (double) levelValue->load() : 0.0;
     const int tone = (int) toneValue->load();
     const int numSamples = buffer.getNumSamples();
 
-    for (int offset = 0; offset < numSamples; offset += maxSpanSamples)
+    for (int offset = 0; offset < numSamples;)
     {
-        const int spanSamples = std::min (maxSpanSamples, numSamples - offset);
-        sequencer.process (playbackPhrase, transport.position + offset * transport.beatsPerSample,
-                           transport.beatsPerSample, spanSamples, transport.playing);
+        applyKeysUpTo (offset, mode);
+        const int spanEnd = mode == tavro::MidiInputMode::off ? numSamples : nextKeyChangeAfter (offset, mode);
+        const int spanSamples = std::min ({ maxSpanSamples, numSamples - offset, spanEnd - offset });
+        const auto span = spanTransport (transport, mode, offset);
+
+        sequencer.shift = tavro::shiftForKey (mode, heldKeys.latchedKey(), playbackPhrase);
+        sequencer.process (playbackPhrase, span.position, transport.beatsPerSample, spanSamples, span.playing);
         playSpanEvents (midi, offset, spanSamples, tone, outputLevel);
 
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             buffer.copyFrom (channel, offset, spanOutput.data(), spanSamples);
+
+        if (span.playing && mode == tavro::MidiInputMode::playWhileHeld)
+            heldPosition += spanSamples * transport.beatsPerSample;
+        offset += spanSamples;
     }
 }
 
@@ -227,4 +252,19 @@ void TavroProcessor::playSpanEvents (juce::MidiBuffer& midi, int offset, int num
         voices.apply (event.note, event.velocity);
     }
     voices.render (spanOutput.data() + rendered, numSamples - rendered, sampleRate, tone, outputLevel);
+}
+
+// Play while held: the keys are the transport. The phrase runs from its first step since the
+// first key, at the tempo the block would have used, whether or not the host plays.
+TavroProcessor::BlockTransport TavroProcessor::whileKeysHeld (const BlockTransport& transport) const noexcept
+{
+    return { transport.following, heldKeys.anyHeld(), heldPosition, transport.tempo, false, transport.beatsPerSample };
+}
+
+TavroProcessor::SpanTransport TavroProcessor::spanTransport (const BlockTransport& transport, tavro::MidiInputMode mode,
+                                                             int offset) const noexcept
+{
+    if (mode == tavro::MidiInputMode::playWhileHeld)
+        return { heldKeys.anyHeld(), heldPosition };
+    return { transport.playing, transport.position + offset * transport.beatsPerSample };
 }
