@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xdotool imagemagick x11-utils fonts-dejavu-core tesseract-ocr tesseract-ocr-eng
-    jackd2 jalv lilv-utils liblilv-dev
+    jackd2 jalv lilv-utils liblilv-dev ladspa-sdk
     midicsv python3-mido
     ardour desktop-file-utils
 )

@@ -20,11 +20,28 @@ thread_local TavroProcessor* TavroProcessor::newestLv2Instance = nullptr;
 
 TavroProcessor::~TavroProcessor() = default;
 
+namespace
+{
+
+// A host may set a switch to any value between 0 and 1. The framework's boolean parameter keeps
+// such a value and reports it back, while the switch acts, and the state saves, only whether it
+// is on; this one reports the position it acts on, so that a host reads back what the state holds.
+// Any thread, like the framework's own parameters.
+class SwitchParameter final : public juce::AudioParameterBool
+{
+public:
+    using juce::AudioParameterBool::AudioParameterBool;
+
+    float getValue() const override { return get() ? 1.0f : 0.0f; }
+};
+
+} // namespace
+
 juce::AudioProcessorValueTreeState::ParameterLayout TavroProcessor::parameters()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "follow", 0 }, "Follow DAW", true));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "monitor", 0 }, "Preview sound", true));
+    layout.add (std::make_unique<SwitchParameter> (juce::ParameterID { "follow", 0 }, "Follow DAW", true));
+    layout.add (std::make_unique<SwitchParameter> (juce::ParameterID { "monitor", 0 }, "Preview sound", true));
     layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "level", 0 }, "Preview level",
                                                              juce::NormalisableRange<float> (0.0f, 0.5f), 0.18f));
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "tone", 0 }, "Preview tone",

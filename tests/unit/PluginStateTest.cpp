@@ -351,6 +351,44 @@ TEST_F (StateTest, ParameterValues)
     }
 }
 
+// A host may set any normalised value, also one between a switch's or a choice's steps, then
+// read the value back and save the state. What it reads back is what the state holds, and a
+// restore gives back what it read before saving, whatever it set in between.
+TEST_F (StateTest, HostReadsBackWhatTheStateHolds)
+{
+    struct Case { const char* id; float savedHostValue, laterHostValue; };
+    const Case cases[] = {
+        { "follow", 0.44f, 0.9f },
+        { "follow", 0.44f, 0.154f },
+        { "follow", 0.5f, 0.2f },
+        { "follow", 0.56f, 0.7f },
+        { "follow", 0.0f, 1.0f },
+        { "monitor", 0.333808f, 0.8f },
+        { "monitor", 0.438721f, 0.154417f },
+        { "monitor", 0.9f, 0.6f },
+        { "monitor", 1.0f, 0.0f },
+        { "tone", 0.2f, 0.9f },
+        { "tone", 0.6f, 0.7f },
+        { "tone", 1.0f, 0.0f },
+        { "level", 0.44f, 0.9f },
+        { "level", 0.0f, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        auto* parameter = target.state.getParameter (c.id);
+        parameter->setValueNotifyingHost (c.savedHostValue);
+        const float readBack = parameter->getValue();
+        const auto saved = stateOf (target);
+        const float savedValue = parameterChild (treeOfBlock (saved), c.id)["value"];
+        EXPECT_FLOAT_EQ (readBack, parameter->convertTo0to1 (savedValue)) << c.id << " set to " << c.savedHostValue;
+
+        parameter->setValueNotifyingHost (c.laterHostValue);
+        restore (saved);
+        EXPECT_FLOAT_EQ (parameter->getValue(), readBack) << c.id << " set to " << c.savedHostValue << ", then "
+                                                          << c.laterHostValue << ", then restored";
+    }
+}
+
 TEST_F (StateTest, BlockSizeBounds)
 {
     const auto block = stateOf (source);
