@@ -49,12 +49,20 @@ HostPositionHold::Position withMusicalPosition (HostPositionHold::Position posit
     return position;
 }
 
+// The held position stands for the next block's first sample in every respect: a sample time
+// left at the report's would tell the processor that the host's clock jumped back, and it
+// would take the host's rounding in the next report for a jump in the music.
 void advance (HostPositionHold::Position& position, int numSamples, double sampleRate) noexcept
 {
     const auto ppq = position.getPpqPosition();
     const auto bpm = position.getBpm();
     if (ppq && bpm)
         position.setPpqPosition (*ppq + numSamples * beatsPerSample (*bpm, sampleRate));
+
+    if (const auto samples = position.getTimeInSamples())
+        position.setTimeInSamples (*samples + numSamples);
+    if (const auto seconds = position.getTimeInSeconds())
+        position.setTimeInSeconds (*seconds + numSamples / sampleRate);
 }
 
 } // namespace

@@ -201,3 +201,28 @@ TEST (HostPositionHold, TheBeatInsideTheBarBelongsToOneReportOnly)
     ASSERT_TRUE (position && position->getPpqPosition());
     EXPECT_EQ (*position->getPpqPosition(), 0.0);
 }
+
+TEST (HostPositionHold, TheSampleTimeAdvancesWithTheHeldPosition)
+{
+    // Reported at sample 96000 (two seconds at 48000 Hz), then two blocks of 480 samples held.
+    struct Case { const char* name; bool playing; int64_t expectedSamples; };
+    const Case cases[] = { { "playing", true, 96960 }, { "stopped", false, 96000 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        tavro::HostPositionHold hold;
+        Position sent;
+        sent.setTimeInSamples (96000);
+        sent.setTimeInSeconds (2.0);
+        sent.setBpm (120.0);
+        sent.setIsPlaying (c.playing);
+        hold.positionForBlock (sent, 48000.0, 480);
+        hold.positionForBlock (juce::nullopt, 48000.0, 480);
+        const auto held = hold.positionForBlock (juce::nullopt, 48000.0, 480);
+        ASSERT_TRUE (held && held->getTimeInSamples() && held->getTimeInSeconds() && held->getPpqPosition());
+        EXPECT_EQ (*held->getTimeInSamples(), c.expectedSamples);
+        EXPECT_NEAR (*held->getTimeInSeconds(), (double) c.expectedSamples / 48000.0, 1e-12);
+        EXPECT_NEAR (*held->getPpqPosition(), (double) c.expectedSamples / 24000.0, 1e-12);
+    }
+}

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace
@@ -303,4 +304,77 @@ TEST (HostRounding, TempoChangeInsideABlockIsFollowedWithoutRestarts)
     const double tickSamples = 1.0 / ticksPerQuarter / beatsPerSample (150.0);
     for (size_t i = 0; i < onTimes.size(); ++i)
         EXPECT_LE (std::abs ((double) (onTimes[i] - expectedTimes[i])), tickSamples) << "on the grid of the new tempo, step " << i;
+}
+
+TEST (HostRounding, Lv2BarAndBeatOfAKnownHostAroundASplitCyclePlayTheExactGrid)
+{
+    // A known LV2 host at 1024-sample cycles reports bar and beat inside the bar, the beat
+    // rounded to the nearest tick, at the start of almost every cycle. It splits a cycle at a
+    // location (here the end of a loop range, behind 272 samples of latency), reports at the
+    // start of both parts, and then skips the report of the next whole cycle. The plug-in must
+    // play what a host with the exact position in every block gets: no restarted note, every
+    // note-on on the grid.
+    constexpr double bpm = 128.0, rate = 48000.0;
+    constexpr int cycle = 1024, latency = 272;
+    const RoundingHost host { bpm, rate, toNearestTick };
+
+    struct Case { const char* name; int64_t splitAt; };
+    const Case cases[] = {
+        { "loop range ending on beat 3, inside C3", 67500 + latency },
+        { "a split early in a cycle", latency + 30 * cycle + 100 },
+        { "a split late in a cycle", latency + 50 * cycle + 1000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<HostBlock> blocks = { { 0, latency, true } };
+        std::vector<bool> reported = { true };
+        bool splitJustEnded = false;
+        for (int64_t time = latency; time < latency + 80 * cycle; time += cycle)
+        {
+            if (time < c.splitAt && c.splitAt < time + cycle)
+            {
+                blocks.push_back ({ time, (int) (c.splitAt - time), true });
+                blocks.push_back ({ c.splitAt, (int) (time + cycle - c.splitAt), true });
+                reported.insert (reported.end(), { true, true });
+                splitJustEnded = true;
+                continue;
+            }
+            blocks.push_back ({ time, cycle, true });
+            reported.push_back (! std::exchange (splitJustEnded, false));
+        }
+
+        PlaybackHarness exact (rate), lv2 (rate, juce::AudioProcessor::wrapperType_LV2);
+        const auto reference = RoundingHost { bpm, rate, exactly }.play (exact, blocks);
+
+        std::vector<TimedNote> sent;
+        for (size_t b = 0; b < blocks.size(); ++b)
+        {
+            const auto& block = blocks[b];
+            lv2.host.reportNothing();
+            if (reported[b])
+            {
+                const double beats = host.beatsAt (block.time);
+                const double bar = std::floor (beats / 4.0);
+                juce::AudioPlayHead::PositionInfo info;
+                info.setBarCount ((int64_t) bar);
+                info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+                info.setBpm (bpm);
+                info.setIsPlaying (true);
+                info.setTimeInSamples (block.time);
+                info.setTimeInSeconds ((double) block.time / rate);
+                lv2.host.position = info;
+                lv2.processor.receiveLv2BarBeat ((float) toNearestTick (beats - 4.0 * bar));
+            }
+            for (const auto& n : lv2.run (block.numSamples))
+                if (n.isNote)
+                    sent.push_back ({ block.time + n.sample, n.note, n.velocity });
+        }
+
+        ASSERT_FALSE (reference.empty());
+        EXPECT_TRUE (noteOnsOfSoundingNotes (sent).empty());
+        EXPECT_TRUE (gridMisses (sent, bpm, rate).empty());
+        EXPECT_EQ (sent, reference) << "the same notes at the same samples as from an exact host";
+    }
 }
