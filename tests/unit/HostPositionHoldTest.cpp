@@ -226,3 +226,32 @@ TEST (HostPositionHold, TheSampleTimeAdvancesWithTheHeldPosition)
         EXPECT_NEAR (*held->getPpqPosition(), (double) c.expectedSamples / 24000.0, 1e-12);
     }
 }
+
+TEST (HostPositionHold, TheSampleTimeGivesTheExactBeatWithinTheHostsRounding)
+{
+    // Sample 22873 at 128 BPM and 48000 Hz: 1.0165778 quarter notes, in bar 0 of 4/4.
+    constexpr double tick = 1.0 / 1920.0, exact = 22873 * 128.0 / (60.0 * 48000.0);
+    struct Case { const char* name; double barBeat; double expected; };
+    const Case cases[] = {
+        { "rounded to the nearest tick", std::round (exact / tick) * tick, exact },
+        { "rounded down to ticks", std::floor (exact / tick) * tick, exact },
+        { "one tick and a little more away, after a tempo change", exact + 1.01 * tick, exact + 1.01 * tick },
+        { "a beat away, after a tempo change", exact + 1.0, exact + 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        tavro::HostPositionHold hold;
+        Position sent;
+        sent.setBarCount (0);
+        sent.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+        sent.setTimeInSamples (22873);
+        sent.setBpm (128.0);
+        sent.setIsPlaying (true);
+        hold.setSentBarBeat (c.barBeat);
+        const auto position = hold.positionForBlock (sent, 48000.0, 1024);
+        ASSERT_TRUE (position && position->getPpqPosition());
+        EXPECT_NEAR (*position->getPpqPosition(), c.expected, 1e-12);
+    }
+}
