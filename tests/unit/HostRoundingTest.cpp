@@ -390,7 +390,7 @@ TEST (HostRounding, Lv2BarAndBeatOfAKnownHostAroundASplitCyclePlayTheExactGrid)
         { "loop range ending on beat 3, inside C3", 67500 + knownHostLatency, 0.0 },
         { "a split early in a cycle", knownHostLatency + 30 * knownHostCycle + 100, 0.0 },
         { "a split late in a cycle", knownHostLatency + 50 * knownHostCycle + 1000, 0.0 },
-        { "loop range ending on beat 3, after an earlier tempo change", 67500 + knownHostLatency - 2400, 0.05 },
+        { "loop range ending on beat 3, after an earlier tempo change", 66375 + knownHostLatency, 0.05 },
         { "a split early in a cycle, after an earlier tempo change", knownHostLatency + 30 * knownHostCycle + 100, 0.3 },
     };
 
@@ -416,8 +416,9 @@ TEST (HostRounding, Lv2BarAndBeatOfAKnownHostLoopingPlayTheExactGrid)
     // The host locates to the loop start (beat 1.05) and pre-rolls the latency: stopped cycles
     // at the loop start plus the latency, then the 752 samples before the loop start and the
     // first 272 of it in one cycle; at the loop end (beat 3, where C3 starts) it splits the
-    // cycle and goes on from the loop start. The rounded beat at the start of the pre-roll is
-    // two samples late; a position continued from it would start C3 just before the loop end.
+    // cycle and goes on from the loop start. The rounded beat at the start of the pre-roll lies
+    // two samples ahead of the exact one; a position continued from it would start C3 just
+    // before the loop end, where the host drops it.
     constexpr double bpm = 128.0, rate = 48000.0;
     const RoundingHost host { bpm, rate, exactly };
     const int64_t loopStart = 23625, loopEnd = 67500;
