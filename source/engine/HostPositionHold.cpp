@@ -1,5 +1,7 @@
 #include "HostPositionHold.h"
 
+#include <cmath>
+
 namespace tavro
 {
 
@@ -17,11 +19,32 @@ double quarterNotes (double beats, const juce::AudioPlayHead::TimeSignature& sig
     return beats * 4.0 / signature.denominator;
 }
 
-void setPositionFromBar (HostPositionHold::Position& position, double barBeat) noexcept
+double positionFromBar (const HostPositionHold::Position& position, double barBeat) noexcept
 {
     const auto signature = *position.getTimeSignature();
     const auto beats = (double) *position.getBarCount() * signature.numerator + barBeat;
-    position.setPpqPosition (quarterNotes (beats, signature));
+    return quarterNotes (beats, signature);
+}
+
+juce::Optional<double> positionFromSampleTime (const HostPositionHold::Position& position, double sampleRate) noexcept
+{
+    const auto samples = position.getTimeInSamples();
+    const auto bpm = position.getBpm();
+    if (samples && bpm)
+        return (double) *samples * beatsPerSample (*bpm, sampleRate);
+    return juce::nullopt;
+}
+
+// A position from the sample time that lies within the host's rounding of its bar and beat is
+// the exact one of which the bar and beat are the rounded form; one further off tells of a
+// tempo change since the start.
+double positionFromBarAndSampleTime (const HostPositionHold::Position& position, double barBeat, double sampleRate) noexcept
+{
+    const auto fromBar = positionFromBar (position, barBeat);
+    const auto fromSampleTime = positionFromSampleTime (position, sampleRate);
+    if (fromSampleTime && std::abs (*fromSampleTime - fromBar) <= hostBeatResolution)
+        return *fromSampleTime;
+    return fromBar;
 }
 
 bool usableSignature (const juce::Optional<juce::AudioPlayHead::TimeSignature>& signature) noexcept
@@ -37,24 +60,26 @@ HostPositionHold::Position withMusicalPosition (HostPositionHold::Position posit
         return position;
 
     if (barBeat && position.getBarCount() && usableSignature (position.getTimeSignature()))
-    {
-        setPositionFromBar (position, *barBeat);
-        return position;
-    }
-
-    const auto samples = position.getTimeInSamples();
-    const auto bpm = position.getBpm();
-    if (samples && bpm)
-        position.setPpqPosition ((double) *samples * beatsPerSample (*bpm, sampleRate));
+        position.setPpqPosition (positionFromBarAndSampleTime (position, *barBeat, sampleRate));
+    else
+        position.setPpqPosition (positionFromSampleTime (position, sampleRate));
     return position;
 }
 
+// The held position stands for the next block's first sample in every respect: a sample time
+// left at the report's would tell the processor that the host's clock jumped back, and it
+// would take the host's rounding in the next report for a jump in the music.
 void advance (HostPositionHold::Position& position, int numSamples, double sampleRate) noexcept
 {
     const auto ppq = position.getPpqPosition();
     const auto bpm = position.getBpm();
     if (ppq && bpm)
         position.setPpqPosition (*ppq + numSamples * beatsPerSample (*bpm, sampleRate));
+
+    if (const auto samples = position.getTimeInSamples())
+        position.setTimeInSamples (*samples + numSamples);
+    if (const auto seconds = position.getTimeInSeconds())
+        position.setTimeInSeconds (*seconds + numSamples / sampleRate);
 }
 
 } // namespace

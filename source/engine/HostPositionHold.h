@@ -5,9 +5,11 @@
 // advanced by every block played since, at the reported tempo. Many hosts give no beat count
 // (time:beat) but the bar and the beat inside it, which stay right across tempo changes; the
 // framework passes on the bar and the time signature but drops the beat inside the bar, so the
-// plug-in's LV2 entry point hands that over separately. Only a host that gives neither gets a
-// musical position derived from its sample position at its tempo (exact while the tempo has
-// never changed).
+// plug-in's LV2 entry point hands that over separately. The bar and beat come rounded by some
+// hosts, while the sample position at the host's tempo is exact as long as the tempo has never
+// changed: where the two agree to within the host's rounding, the sample position gives the
+// exact beat; elsewhere the bar and beat do. A host that gives neither gets the position from
+// its sample position at its tempo.
 //
 // Audio thread only; no allocation, no locks.
 #pragma once
@@ -16,6 +18,10 @@
 
 namespace tavro
 {
+
+// The coarsest beat position a known host reports: it rounds to 1/1920 of a quarter note, up
+// to 12 samples at 128 BPM and 48 kHz.
+inline constexpr double hostBeatResolution = 1.0 / 1920.0;
 
 class HostPositionHold
 {

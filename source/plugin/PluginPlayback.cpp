@@ -37,10 +37,9 @@ constexpr double largestHostPosition = 1e9;
 constexpr double slowestHostTempo = 20.0;
 constexpr double fastestHostTempo = 400.0;
 
-// Hosts may round the beat position they report: one known host rounds it to 1/1920 of a
-// quarter note, up to 12 samples at 128 BPM and 48 kHz. Twice that resolution still lies far
-// below any musical jump.
-constexpr double hostBeatRounding = 1.0 / 960.0;
+// Hosts may round the beat position they report; twice the coarsest known resolution still
+// lies far below any musical jump.
+constexpr double hostBeatRounding = 2.0 * tavro::hostBeatResolution;
 
 bool isOn (const std::atomic<float>* rawValue) noexcept
 {

@@ -201,3 +201,57 @@ TEST (HostPositionHold, TheBeatInsideTheBarBelongsToOneReportOnly)
     ASSERT_TRUE (position && position->getPpqPosition());
     EXPECT_EQ (*position->getPpqPosition(), 0.0);
 }
+
+TEST (HostPositionHold, TheSampleTimeAdvancesWithTheHeldPosition)
+{
+    // Reported at sample 96000 (two seconds at 48000 Hz), then two blocks of 480 samples held.
+    struct Case { const char* name; bool playing; int64_t expectedSamples; };
+    const Case cases[] = { { "playing", true, 96960 }, { "stopped", false, 96000 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        tavro::HostPositionHold hold;
+        Position sent;
+        sent.setTimeInSamples (96000);
+        sent.setTimeInSeconds (2.0);
+        sent.setBpm (120.0);
+        sent.setIsPlaying (c.playing);
+        hold.positionForBlock (sent, 48000.0, 480);
+        hold.positionForBlock (juce::nullopt, 48000.0, 480);
+        const auto held = hold.positionForBlock (juce::nullopt, 48000.0, 480);
+        ASSERT_TRUE (held && held->getTimeInSamples() && held->getTimeInSeconds() && held->getPpqPosition());
+        EXPECT_EQ (*held->getTimeInSamples(), c.expectedSamples);
+        EXPECT_NEAR (*held->getTimeInSeconds(), (double) c.expectedSamples / 48000.0, 1e-12);
+        EXPECT_NEAR (*held->getPpqPosition(), (double) c.expectedSamples / 24000.0, 1e-12);
+    }
+}
+
+TEST (HostPositionHold, TheSampleTimeGivesTheExactBeatWithinTheHostsRounding)
+{
+    // Sample 22873 at 128 BPM and 48000 Hz: 1.0165778 quarter notes, in bar 0 of 4/4.
+    constexpr double tick = 1.0 / 1920.0, exact = 22873 * 128.0 / (60.0 * 48000.0);
+    struct Case { const char* name; double barBeat; double expected; };
+    const Case cases[] = {
+        { "rounded to the nearest tick", std::round (exact / tick) * tick, exact },
+        { "rounded down to ticks", std::floor (exact / tick) * tick, exact },
+        { "one tick and a little more away, after a tempo change", exact + 1.01 * tick, exact + 1.01 * tick },
+        { "a beat away, after a tempo change", exact + 1.0, exact + 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        tavro::HostPositionHold hold;
+        Position sent;
+        sent.setBarCount (0);
+        sent.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+        sent.setTimeInSamples (22873);
+        sent.setBpm (128.0);
+        sent.setIsPlaying (true);
+        hold.setSentBarBeat (c.barBeat);
+        const auto position = hold.positionForBlock (sent, 48000.0, 1024);
+        ASSERT_TRUE (position && position->getPpqPosition());
+        EXPECT_NEAR (*position->getPpqPosition(), c.expected, 1e-12);
+    }
+}

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace
@@ -303,4 +304,145 @@ TEST (HostRounding, TempoChangeInsideABlockIsFollowedWithoutRestarts)
     const double tickSamples = 1.0 / ticksPerQuarter / beatsPerSample (150.0);
     for (size_t i = 0; i < onTimes.size(); ++i)
         EXPECT_LE (std::abs ((double) (onTimes[i] - expectedTimes[i])), tickSamples) << "on the grid of the new tempo, step " << i;
+}
+
+namespace
+{
+
+// A known LV2 host at 1024-sample cycles with 272 samples of latency: it runs the plug-in
+// ahead of its transport and reports bar and beat inside the bar, the beat rounded to the
+// nearest tick, with the sample position, at the start of almost every cycle. It splits a
+// cycle at a location (the end of a loop range, behind the latency while not looping),
+// reports at the start of both parts, and then skips the report of the next whole cycle.
+constexpr int knownHostCycle = 1024, knownHostLatency = 272;
+
+struct Lv2Block
+{
+    HostBlock block;
+    bool reported;
+};
+
+// Whole cycles from `from` while before `until`, the one holding `splitAt` in two parts, the
+// cycle after the split unreported.
+void addCycles (std::vector<Lv2Block>& blocks, int64_t from, int64_t until, int64_t splitAt)
+{
+    bool splitJustEnded = false;
+    for (int64_t time = from; time < until; time += knownHostCycle)
+    {
+        if (time < splitAt && splitAt < time + knownHostCycle)
+        {
+            blocks.push_back ({ { time, (int) (splitAt - time), true }, true });
+            blocks.push_back ({ { splitAt, (int) (time + knownHostCycle - splitAt), true }, true });
+            splitJustEnded = true;
+            continue;
+        }
+        blocks.push_back ({ { time, knownHostCycle, true }, ! std::exchange (splitJustEnded, false) });
+    }
+}
+
+std::vector<TimedNote> playLv2 (PlaybackHarness& h, const std::vector<Lv2Block>& blocks, double bpm, const std::function<double (int64_t)>& beatsOf)
+{
+    std::vector<TimedNote> sent;
+    for (const auto& [block, reported] : blocks)
+    {
+        h.host.reportNothing();
+        if (reported)
+        {
+            const double beats = beatsOf (block.time);
+            const double bar = std::floor (beats / 4.0);
+            juce::AudioPlayHead::PositionInfo info;
+            info.setBarCount ((int64_t) bar);
+            info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+            info.setBpm (bpm);
+            info.setIsPlaying (block.playing);
+            info.setTimeInSamples (block.time);
+            info.setTimeInSeconds ((double) block.time / h.rate);
+            h.host.position = info;
+            h.processor.receiveLv2BarBeat ((float) toNearestTick (beats - 4.0 * bar));
+        }
+        for (const auto& n : h.run (block.numSamples))
+            if (n.isNote)
+                sent.push_back ({ block.time + n.sample, n.note, n.velocity });
+    }
+    return sent;
+}
+
+std::vector<HostBlock> hostBlocksOf (const std::vector<Lv2Block>& blocks)
+{
+    std::vector<HostBlock> hostBlocks;
+    for (const auto& b : blocks)
+        hostBlocks.push_back (b.block);
+    return hostBlocks;
+}
+
+} // namespace
+
+TEST (HostRounding, Lv2BarAndBeatOfAKnownHostAroundASplitCyclePlayTheExactGrid)
+{
+    // The plug-in must play what a host with the exact position in every block gets: no
+    // restarted note, every note-on on the grid. A session whose tempo changed earlier has bar
+    // and beat away from the sample position at the present tempo.
+    constexpr double bpm = 128.0, rate = 48000.0;
+    const RoundingHost host { bpm, rate, exactly };
+
+    struct Case { const char* name; int64_t splitAt; double beatsAheadOfSampleTime; };
+    const Case cases[] = {
+        { "loop range ending on beat 3, inside C3", 67500 + knownHostLatency, 0.0 },
+        { "a split early in a cycle", knownHostLatency + 30 * knownHostCycle + 100, 0.0 },
+        { "a split late in a cycle", knownHostLatency + 50 * knownHostCycle + 1000, 0.0 },
+        { "loop range ending on beat 3, after an earlier tempo change", 66375 + knownHostLatency, 0.05 },
+        { "a split early in a cycle, after an earlier tempo change", knownHostLatency + 30 * knownHostCycle + 100, 0.3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<Lv2Block> blocks = { { { 0, knownHostLatency, true }, true } };
+        addCycles (blocks, knownHostLatency, knownHostLatency + 80 * knownHostCycle, c.splitAt);
+        const auto beatsOf = [&] (int64_t time) { return host.beatsAt (time) + c.beatsAheadOfSampleTime; };
+
+        PlaybackHarness exact (rate), lv2 (rate, juce::AudioProcessor::wrapperType_LV2);
+        const auto reference = host.play (exact, hostBlocksOf (blocks), beatsOf);
+        const auto sent = playLv2 (lv2, blocks, bpm, beatsOf);
+
+        ASSERT_FALSE (reference.empty());
+        EXPECT_TRUE (noteOnsOfSoundingNotes (sent).empty());
+        EXPECT_EQ (sent, reference) << "the same notes at the same samples as from an exact host";
+    }
+}
+
+TEST (HostRounding, Lv2BarAndBeatOfAKnownHostLoopingPlayTheExactGrid)
+{
+    // The host locates to the loop start (beat 1.05) and pre-rolls the latency: stopped cycles
+    // at the loop start plus the latency, then the 752 samples before the loop start and the
+    // first 272 of it in one cycle; at the loop end (beat 3, where C3 starts) it splits the
+    // cycle and goes on from the loop start. The rounded beat at the start of the pre-roll lies
+    // two samples ahead of the exact one; a position continued from it would start C3 just
+    // before the loop end, where the host drops it.
+    constexpr double bpm = 128.0, rate = 48000.0;
+    const RoundingHost host { bpm, rate, exactly };
+    const int64_t loopStart = 23625, loopEnd = 67500;
+
+    std::vector<Lv2Block> blocks = { { { loopStart + knownHostLatency, knownHostCycle, false }, true },
+                                     { { loopStart + knownHostLatency, knownHostCycle, false }, false },
+                                     { { loopStart + knownHostLatency - knownHostCycle, knownHostCycle - knownHostLatency, true }, true },
+                                     { { loopStart, knownHostLatency, true }, true } };
+    int64_t time = loopStart + knownHostLatency;
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        for (; time + knownHostCycle <= loopEnd; time += knownHostCycle)
+            blocks.push_back ({ { time, knownHostCycle, true }, true });
+        const int beforeEnd = (int) (loopEnd - time);
+        blocks.push_back ({ { time, beforeEnd, true }, true });
+        blocks.push_back ({ { loopStart, knownHostCycle - beforeEnd, true }, true });
+        time = loopStart + knownHostCycle - beforeEnd;
+    }
+
+    PlaybackHarness exact (rate), lv2 (rate, juce::AudioProcessor::wrapperType_LV2);
+    const auto beatsOf = [&] (int64_t t) { return host.beatsAt (t); };
+    const auto reference = host.play (exact, hostBlocksOf (blocks), beatsOf);
+    const auto sent = playLv2 (lv2, blocks, bpm, beatsOf);
+
+    ASSERT_FALSE (reference.empty());
+    EXPECT_EQ (sent, reference) << "the same notes at the same samples as from an exact host";
 }
