@@ -37,6 +37,10 @@ TavroEditor::TavroEditor (TavroProcessor& owner)
 {
     makeRoomForEditorGlyphs();
     setOpaque (true);
+    // Repaints render into this image, whose origin never moves, and reach the window as copies.
+    // Drawn straight into the window, a repaint starting elsewhere in it would place antialiased
+    // edges a little differently from a full repaint.
+    setBufferedToImage (true);
     setWantsKeyboardFocus (true);
     setLookAndFeel (&look);
     setResizable (true, true);

@@ -144,6 +144,7 @@ private:
     void movePlayHead();
     void repaintChangedRoll();
     void repaintDesignArea (juce::Rectangle<float> design);
+    juce::Rectangle<float> columnsAround (int x) const;
     bool rollLooksDifferent() const;
 
     static void makeRoomForEditorGlyphs();

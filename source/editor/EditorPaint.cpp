@@ -413,8 +413,25 @@ void TavroEditor::movePlayHead()
 
     for (const auto strip : { playHeadX, x })
         if (strip)
-            repaintDesignArea ({ (float) *strip, area.getY(), 1.0f, area.getHeight() });
+            repaint (columnsAround (*strip).transformedBy (viewTransform).getSmallestIntegerContainer());
     playHeadX = x;
+}
+
+// The whole columns that a vertical line at design x reaches, antialiasing included. The
+// renderer's antialiasing of a shape cut by the edge of the repainted area differs slightly from
+// that of the whole shape, so the area's sides lie in the gaps between the columns' note bars:
+// half a unit right of a column line, between the bar ending a unit before it and the bar
+// starting two units after it.
+juce::Rectangle<float> TavroEditor::columnsAround (int x) const
+{
+    const auto area = roll().toFloat();
+    const float columnWidth = area.getWidth() / (float) workingMelody.length;
+    const auto columnAt = [&] (float designX)
+    { return juce::jlimit (0, workingMelody.length - 1, (int) std::floor ((designX - area.getX()) / columnWidth)); };
+    const auto gapBefore = [&] (int column) { return area.getX() + (float) column * columnWidth + 0.5f; };
+
+    return juce::Rectangle<float>::leftTopRightBottom (gapBefore (columnAt ((float) x - 1.0f)), area.getY() - 1.0f,
+                                                       gapBefore (columnAt ((float) x + 2.0f) + 1), area.getBottom() + 1.0f);
 }
 
 bool TavroEditor::rollLooksDifferent() const
