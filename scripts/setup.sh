@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xdotool imagemagick x11-utils fonts-dejavu-core
-    jackd2 jalv lilv-utils
+    jackd2 jalv lilv-utils libasound2-plugins
     midicsv python3-mido
 )
 

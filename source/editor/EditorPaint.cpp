@@ -121,11 +121,13 @@ struct GlyphCacheGrown : juce::DeletedAtShutdown
 
 // Text is drawn through the software renderer's glyph cache, one per process. It starts with 120
 // rendered glyphs and grows by 32 only when more than a third of the lookups in a window of 16
-// lookups per entry miss. A full repaint of this editor looks up about 250 distinct glyphs (a
-// dozen font sizes at the window's scale) and misses just under a third of the time, so the cache
-// would stay at 120 and render most of the editor's glyphs again on every repaint, a tenth of the
-// paint. Missing on purpose for seven windows (spaces, which render to nothing, at font heights
-// nothing else uses) grows it to 344, which holds them all.
+// lookups per entry miss, or when a lookup misses while every entry is held outside the cache. A
+// full repaint of this editor looks up about 250 distinct glyphs (a dozen font sizes at the
+// window's scale) and misses just under a third of the time, so the cache would stay at 120 and
+// render most of the editor's glyphs again on every repaint, a tenth of the paint. Holding on to
+// entries while missing on purpose (spaces, which render to nothing, at font heights nothing else
+// uses) grows it to 344, which holds them all, in one lookup per entry: about a millisecond,
+// where missing through seven windows of lookups took a fifth of the first opening.
 //
 // Only once for each cache: every further round would grow it again. The cache is deleted when
 // the framework shuts down (a host closing the last instance of the plug-in), and so is the
@@ -135,14 +137,12 @@ void TavroEditor::makeRoomForEditorGlyphs()
     if (GlyphCacheGrown::marker != nullptr)
         return;
 
-    constexpr int startSize = 120, growth = 32, lookupsPerEntry = 16, targetSize = 344;
-    int lookups = 0;
-    for (int size = startSize; size < targetSize; size += growth)
-        lookups += size * lookupsPerEntry + 1;
-
+    constexpr int targetSize = 344;
     auto& cache = juce::RenderingHelpers::SoftwareRendererSavedState::GlyphCacheType::getInstance();
-    for (int i = 0; i < lookups; ++i)
-        cache.findOrCreateGlyph (juce::Font (500.0f + 0.01f * (float) i), ' ');
+    std::vector<decltype (cache.findOrCreateGlyph (juce::Font(), 0))> held;
+    held.reserve (targetSize);
+    for (int i = 0; i < targetSize; ++i)
+        held.push_back (cache.findOrCreateGlyph (juce::Font (500.0f + 0.01f * (float) i), ' '));
 
     GlyphCacheGrown::marker = new GlyphCacheGrown();
 }
