@@ -37,7 +37,7 @@ void prepareToPlayTheBusiestPhrase (PlaybackHarness& h, int blockSize)
 {
     h.usePhrase (busiestPhrase());
     h.setParameter ("follow", 0.0f);
-    h.processor.transportRequest.store (TavroProcessor::requestPlay);
+    h.processor.transportRequest.store (TavroProcessor::TransportRequest::play);
     h.midi.ensureSize (64 * 1024);
     for (int done = 0; done < warmUpSamples; done += blockSize)
         h.run (blockSize);

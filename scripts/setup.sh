@@ -9,9 +9,10 @@ packages=(
     libxrandr-dev libxinerama-dev libxcursor-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xdotool imagemagick x11-utils fonts-dejavu-core
-    jackd2 jalv lilv-utils libasound2-plugins
+    xvfb xdotool imagemagick x11-utils fonts-dejavu-core tesseract-ocr tesseract-ocr-eng
+    jackd2 jalv lilv-utils liblilv-dev libasound2-plugins
     midicsv python3-mido
+    ardour desktop-file-utils
 )
 
 missing=()

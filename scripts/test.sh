@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds TAVRO and runs every test:
-#   1. the main tree (g++): library, stand-alone app, VST3, LV2, unit, editor, host and end-to-end tests;
+#   1. the main tree (g++): library, stand-alone app, VST3, LV2, CLAP, unit, editor, host, install and
+#      end-to-end tests;
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer tree (clang): library, unit tests and fuzzers;
 #   3. a ThreadSanitizer tree (g++): library and unit tests, including the audio/message thread stress test.
 # Usage: scripts/test.sh [--quick]   (--quick runs only the main tree)

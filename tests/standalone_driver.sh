@@ -69,8 +69,14 @@ fail() {
 # and a title bar above the editor; the editor keeps the design canvas's aspect.
 WINDOW=""
 locate_window() {
-    WINDOW="$(timeout 30 xdotool search --sync --onlyvisible --name '^Varnel TAVRO$' | head -n 1)" \
+    measure_window "$(timeout 30 xdotool search --sync --onlyvisible --name '^Varnel TAVRO$' | head -n 1)" \
         || fail "no window titled \"Varnel TAVRO\" appeared"
+}
+
+# Makes the given window the one that the functions below address.
+measure_window() {
+    WINDOW="$1"
+    [ -n "$WINDOW" ] || return 1
     eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
     BORDER=4
     EDITOR_X=$((X + BORDER))

@@ -7,7 +7,7 @@
 //                                framework's font set-up, the window-sized image)
 //
 // One opening per process, because only the first one pays for what the process loads once;
-// scripts/measure-editor.sh runs it many times, alternating the two.
+// scripts/measure-editor-opening.sh runs it many times, taking turns with other builds.
 #include "Plugin.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -33,7 +33,7 @@ TavroEditor::TavroEditor (TavroProcessor& owner)
     : juce::AudioProcessorEditor (owner),
       audioProcessor (owner),
       tooltips (this, 650),
-      workingMelody (owner.melody())
+      workingPhrase (owner, [this] (const juce::String& text) { showStatus (text); })
 {
     makeRoomForEditorGlyphs();
     setOpaque (true);
@@ -156,13 +156,13 @@ void TavroEditor::addCommandButtons()
     variationButton.onClick = [this] { generatePhrase (true); };
     undoButton.onClick = [this] { history (false); };
     redoButton.onClick = [this] { history (true); };
-    reverseButton.onClick = [this] { transform (0); };
-    rotateButton.onClick = [this] { transform (1); };
-    degreeUpButton.onClick = [this] { transform (2); };
-    degreeDownButton.onClick = [this] { transform (3); };
-    saveMidiButton.onClick = [this] { fileAction (0); };
-    savePhraseButton.onClick = [this] { fileAction (1); };
-    openPhraseButton.onClick = [this] { fileAction (2); };
+    reverseButton.onClick = [this] { transform (Transform::reverse); };
+    rotateButton.onClick = [this] { transform (Transform::rotate); };
+    degreeUpButton.onClick = [this] { transform (Transform::degreeUp); };
+    degreeDownButton.onClick = [this] { transform (Transform::degreeDown); };
+    saveMidiButton.onClick = [this] { fileAction (FileAction::saveMidi); };
+    savePhraseButton.onClick = [this] { fileAction (FileAction::savePhrase); };
+    openPhraseButton.onClick = [this] { fileAction (FileAction::openPhrase); };
     dragButton.onDragStart = [this] { startMidiDrag(); };
 }
 
@@ -232,13 +232,22 @@ void TavroEditor::attachParameters()
 
 void TavroEditor::addStepControls()
 {
-    const std::array<const char*, 4> captions { "REST", "ACCENT", "SLIDE", "LOCK" };
-    for (size_t i = 0; i < stepToggles.size(); ++i)
+    using Flag = WorkingPhrase::StepFlag;
+    struct StepToggle
     {
-        auto& toggle = stepToggles[i];
+        Flag flag;
+        const char* caption;
+    };
+    constexpr std::array<StepToggle, 4> toggles { { { Flag::rest, "REST" },
+                                                    { Flag::accent, "ACCENT" },
+                                                    { Flag::slide, "SLIDE" },
+                                                    { Flag::lock, "LOCK" } } };
+    for (const auto& [flag, caption] : toggles)
+    {
+        auto& toggle = stepToggles[(size_t) flag];
         addScaled (toggle);
-        toggle.setButtonText (captions[i]);
-        toggle.onClick = [this, i] { stepFlagClicked ((int) i); };
+        toggle.setButtonText (caption);
+        toggle.onClick = [this, flag = flag] { stepFlagClicked (flag); };
     }
 }
 
@@ -410,7 +419,8 @@ void TavroEditor::sync()
 }
 
 // Each control repaints itself when its text, caption or enablement really changes, so an idle
-// tick repaints nothing; a playing one only the play head's old and new strips.
+// tick repaints nothing; a playing one only the roll columns under the play head's old and new
+// position.
 void TavroEditor::timerCallback()
 {
     adoptOutsideChange();
@@ -422,16 +432,8 @@ void TavroEditor::timerCallback()
 
 void TavroEditor::adoptOutsideChange()
 {
-    // A phrase replaced elsewhere (a restored host state) starts a fresh history. During a stroke or
-    // slider drag the editor's own uncommitted intent wins until the gesture ends.
-    const auto current = audioProcessor.melody();
-    if (current == workingMelody || gestureActive)
-        return;
-
-    undoHistory.clear();
-    redoHistory.clear();
-    workingMelody = current;
-    sync();
+    if (workingPhrase.adoptOutsideChange())
+        sync();
 }
 
 void TavroEditor::showTransport()
@@ -473,6 +475,6 @@ void TavroEditor::showStatus (const juce::String& text)
 
 void TavroEditor::playClicked()
 {
-    audioProcessor.transportRequest.store (audioProcessor.playing.load() ? TavroProcessor::requestStop
-                                                                         : TavroProcessor::requestPlay);
+    using Request = TavroProcessor::TransportRequest;
+    audioProcessor.transportRequest.store (audioProcessor.playing.load() ? Request::stop : Request::play);
 }

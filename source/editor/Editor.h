@@ -1,5 +1,5 @@
-// The editor window: every control, the piano roll, the editing commands with their undo
-// history, the file actions and the MIDI drag.
+// The editor window: every control, the piano roll, the file actions and the MIDI drag. The
+// editing commands with their undo history live in its WorkingPhrase, which it shows and calls.
 //
 // Message thread only. It reaches the processor through melody(), setMelody(), the phrase files
 // and the lock-free status atomics, never through the processor's phrase directly.
@@ -9,6 +9,7 @@
 #include "Look.h"
 #include "Melody.h"
 #include "Plugin.h"
+#include "WorkingPhrase.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -59,20 +60,27 @@ public:
     void sync();
     void showStatus (const juce::String& text);
 
-    // Editing transaction and commands.
+    // Editing commands, carried out by workingPhrase (which also commits them to the processor)
+    // and then shown.
+    using Transform = WorkingPhrase::Transform;
     void checkpoint();
-    void commit();
     void settingsChanged();
     void edit (const juce::MouseEvent&, bool isDown);
-    void transform (int mode);
+    void transform (Transform mode);
     void history (bool redo);
 
-    // File actions: 0 save MIDI, 1 save phrase, 2 open phrase. The dialog runs asynchronously
-    // and hands its result to completeFileAction; an empty file means it was cancelled.
-    void fileAction (int action);
-    void completeFileAction (int action, const juce::File& chosen);
+    // The dialog runs asynchronously and hands its result to completeFileAction; an empty file
+    // means it was cancelled.
+    enum class FileAction
+    {
+        saveMidi,
+        savePhrase,
+        openPhrase
+    };
+    void fileAction (FileAction);
+    void completeFileAction (FileAction, const juce::File& chosen);
 
-    // Playback tempo written into exported MIDI files: rounded and kept within 40..240.
+    // Playback tempo written into exported MIDI files: rounded and kept within the tempo range.
     static int exportTempo (double playbackTempo);
 
     TavroProcessor& audioProcessor;
@@ -81,8 +89,13 @@ public:
     std::vector<juce::Component*> scaledComponents;
     float viewScale = 1.0f;
     juce::AffineTransform viewTransform;
-    vn::Melody workingMelody;
-    std::vector<vn::Melody> undoHistory, redoHistory;
+    WorkingPhrase workingPhrase;
+    // The editing state by the names the rest of the editor uses; all of it lives in workingPhrase.
+    vn::Melody& workingMelody = workingPhrase.workingMelody;
+    std::vector<vn::Melody>& undoHistory = workingPhrase.undoHistory;
+    std::vector<vn::Melody>& redoHistory = workingPhrase.redoHistory;
+    int& selectedStep = workingPhrase.selectedStep;
+    bool& gestureActive = workingPhrase.gestureActive;
     std::array<juce::ComboBox, 8> settingBoxes;
     std::array<juce::Label, 15> settingLabels;
     std::array<juce::Slider, 6> settingSliders;
@@ -102,10 +115,8 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> levelAttachment;
     std::unique_ptr<juce::FileChooser> chooser;
     bool syncing = false;
-    bool gestureActive = false;
     bool ready = false;
     double statusUntil = 0.0;
-    int selectedStep = 0;
 
 private:
     // A roll position in steps and degrees.
@@ -130,17 +141,16 @@ private:
     void startingPointChosen();
     void generatePhrase (bool variation);
     void takeTypedSeed();
-    void stepFlagClicked (int flag);
-    void moveSelection (int delta);
-    void nudgeDegree (int delta);
+    void stepFlagClicked (WorkingPhrase::StepFlag);
+    void showCommitted();
     std::optional<RollCell> rollCellAt (juce::Point<float> position) const;
     void adoptOutsideChange();
     void showTransport();
     void showTempoLine();
     static juce::String noteName (int midiNote);
 
-    // Repaints only what changed since the last repaint request: the play head's old and new
-    // strips, the roll section when the phrase or the selected step changed.
+    // Repaints only what changed since the last repaint request: the roll columns under the play
+    // head's old and new position, the roll section when the phrase or the selected step changed.
     void movePlayHead();
     void repaintChangedRoll();
     void repaintDesignArea (juce::Rectangle<float> design);
@@ -165,7 +175,7 @@ private:
 
     // What the last repaint requests of the editor's own painting were for. Message thread.
     // The play head is drawn where the last tick saw it, not where the audio thread is now, so
-    // that a paint never draws it outside the strip that tick invalidated.
+    // that a paint never draws it outside the columns that tick invalidated.
     std::optional<int> playHeadX; // design x; none while stopped
     vn::Melody rollShown;
     int selectionShown = -1;

@@ -17,6 +17,7 @@ constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrows
                         | juce::FileBrowserComponent::warnAboutOverwriting;
 constexpr int openFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
+// In the order of TavroEditor::FileAction.
 const FileActionDialog fileActionDialogs[] = {
     { "Save MIDI", "*.mid", saveFlags },
     { "Save TAVRO phrase", "*.tavro", saveFlags },
@@ -45,12 +46,9 @@ void TavroEditor::DragButton::mouseDrag (const juce::MouseEvent& event)
     }
 }
 
-void TavroEditor::fileAction (int action)
+void TavroEditor::fileAction (FileAction action)
 {
-    if (action < 0 || action > 2)
-        return;
-
-    const auto& dialog = fileActionDialogs[action];
+    const auto& dialog = fileActionDialogs[(size_t) action];
     chooser = std::make_unique<juce::FileChooser> (dialog.title, juce::File(), dialog.pattern, true, false, nullptr);
     chooser->launchAsync (dialog.flags,
                           [editor = juce::Component::SafePointer<TavroEditor> (this), action] (const juce::FileChooser& fc)
@@ -60,7 +58,7 @@ void TavroEditor::fileAction (int action)
                           });
 }
 
-void TavroEditor::completeFileAction (int action, const juce::File& chosen)
+void TavroEditor::completeFileAction (FileAction action, const juce::File& chosen)
 {
     if (chosen == juce::File())
         return;
@@ -68,10 +66,9 @@ void TavroEditor::completeFileAction (int action, const juce::File& chosen)
     bool succeeded = false;
     switch (action)
     {
-        case 0: succeeded = vn::writeMelodyMidi (melodyForExport(), chosen.withFileExtension ("mid")); break;
-        case 1: succeeded = audioProcessor.savePhrase (chosen.withFileExtension ("tavro")); break;
-        case 2: succeeded = openPhrase (chosen); break;
-        default: return;
+        case FileAction::saveMidi: succeeded = vn::writeMelodyMidi (melodyForExport(), chosen.withFileExtension ("mid")); break;
+        case FileAction::savePhrase: succeeded = audioProcessor.savePhrase (chosen.withFileExtension ("tavro")); break;
+        case FileAction::openPhrase: succeeded = openPhrase (chosen); break;
     }
 
     showStatus (succeeded ? "Saved / loaded successfully" : "File operation failed; phrase preserved.");
@@ -83,10 +80,8 @@ bool TavroEditor::openPhrase (const juce::File& file)
     if (! audioProcessor.loadPhrase (file))
         return false;
 
-    // Undo returns to the phrase from before the load. Only checkpoint() trims the history.
-    undoHistory.push_back (before);
-    redoHistory.clear();
-    workingMelody = audioProcessor.melody();
+    // Undo returns to the phrase from before the load.
+    workingPhrase.takeLoadedPhrase (before);
     sync();
     return true;
 }
@@ -100,7 +95,7 @@ vn::Melody TavroEditor::melodyForExport() const
 
 int TavroEditor::exportTempo (double playbackTempo)
 {
-    return juce::jlimit (40, 240, (int) std::lround (playbackTempo));
+    return juce::jlimit ((int) vn::slowestTempo, (int) vn::fastestTempo, (int) std::lround (playbackTempo));
 }
 
 void TavroEditor::startMidiDrag()

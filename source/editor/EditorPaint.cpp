@@ -1,10 +1,10 @@
 // Painting of everything in the editor that is not a child control: background, header, panels,
 // captions, the piano roll of the working phrase, the play head and the footer. Message thread only.
 //
-// A paint is asked for only the areas that changed (the play head's strips while playing, a
-// control whose text changed), so every part first checks whether it reaches the area being
-// painted: the work of a small repaint stays small. Whatever the area, its pixels are those of a
-// full paint.
+// A paint is asked for only the areas that changed (the columns under the play head while
+// playing, a control whose text changed), so every part first checks whether it reaches the area
+// being painted: the work of a small repaint stays small. Whatever the area, its pixels are those
+// of a full paint.
 #include "Editor.h"
 
 #include <algorithm>
@@ -411,9 +411,9 @@ void TavroEditor::movePlayHead()
     if (x == playHeadX)
         return;
 
-    for (const auto strip : { playHeadX, x })
-        if (strip)
-            repaint (columnsAround (*strip).transformedBy (viewTransform).getSmallestIntegerContainer());
+    for (const auto headX : { playHeadX, x })
+        if (headX)
+            repaint (columnsAround (*headX).transformedBy (viewTransform).getSmallestIntegerContainer());
     playHeadX = x;
 }
 

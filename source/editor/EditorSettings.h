@@ -99,7 +99,7 @@ inline constexpr std::array<SliderSetting, sliderCount> sliders {{
     { &vn::Melody::slides, 0, 100 },
     { &vn::Melody::gate, 10, 95 },
     { &vn::Melody::swing, 0, 60 },
-    { &vn::Melody::tempo, 40, 240 },
+    { &vn::Melody::tempo, vn::slowestTempo, vn::fastestTempo },
 }};
 
 inline constexpr int tempoSlider = 5;

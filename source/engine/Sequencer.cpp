@@ -11,13 +11,8 @@ namespace tavro
 namespace
 {
 
-constexpr double stepBeats = 0.25;
-constexpr double percentOfStep = 0.0025;
-constexpr double slideOverlap = 0.0125;
 constexpr double jumpTolerance = 2.1;          // in samples
 constexpr double boundarySlack = 1e-7;         // in samples
-constexpr int32_t plainVelocity = 88;
-constexpr int32_t accentVelocity = 118;
 
 // The first sample at or after `beats`, saturated so that absurd tempi cannot overflow.
 int32_t firstSampleAt (double beats, double beatsPerSample) noexcept
@@ -32,9 +27,10 @@ int32_t firstSampleAt (double beats, double beatsPerSample) noexcept
 // than its grid time and end no later than the next grid time plus swing and slide overlap.
 bool stepMayTouchSpan (const vn::Melody& phrase, int step, double spanStart, double spanEnd, double beatsPerSample) noexcept
 {
-    const double margin = stepBeats + 2.0 * beatsPerSample;
-    const double earliestOn = stepBeats * step;
-    const double latestOff = stepBeats * (step + 1) + phrase.swing * percentOfStep + slideOverlap;
+    const double margin = vn::stepQuarterNotes + 2.0 * beatsPerSample;
+    const double earliestOn = vn::stepQuarterNotes * step;
+    const double latestOff = vn::stepQuarterNotes * (step + 1) + phrase.swing * vn::quarterNotesPerStepPercent
+                           + vn::slideOverlapQuarterNotes;
     return latestOff + margin >= spanStart && earliestOn - margin <= spanEnd;
 }
 
@@ -75,7 +71,7 @@ void Sequencer::endSoundingNotes() noexcept
 
 void Sequencer::addPhraseEvents (const vn::Melody& phrase, const Span& span) noexcept
 {
-    const double phraseBeats = phrase.length * stepBeats;
+    const double phraseBeats = phrase.quarterNotes();
     const double spanEnd = span.startBeat + span.numSamples * span.beatsPerSample;
     const auto first = (int64_t) std::floor (span.startBeat / phraseBeats) - 1;
     const auto last = (int64_t) std::floor (spanEnd / phraseBeats);
@@ -91,7 +87,7 @@ void Sequencer::addPhraseEvents (const vn::Melody& phrase, const Span& span) noe
 
             int count = 0;
             const auto notes = phrase.chord (step, count);
-            const int32_t velocity = phrase.steps[(size_t) step].accent ? accentVelocity : plainVelocity;
+            const int32_t velocity = phrase.velocity (step);
             const double onBeat = loopStart + phrase.stepStart (step);
 
             for (int i = 0; i < count; ++i)

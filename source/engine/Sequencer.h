@@ -14,7 +14,7 @@ struct Event
 {
     int32_t sample = 0;   // offset from the span's first sample
     int32_t note = 0;     // MIDI note 0..127
-    int32_t velocity = 0; // 88 or 118 for a note-on, 0 for a note-off
+    int32_t velocity = 0; // vn::plainVelocity or vn::accentVelocity for a note-on, 0 for a note-off
 };
 
 struct Sequencer

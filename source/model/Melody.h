@@ -6,10 +6,79 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 
 namespace vn
 {
+
+// Domain constants that playback, export, persistence and the editor share. One step is a
+// sixteenth note; swing and gate are whole percentages of a step.
+inline constexpr double stepQuarterNotes = 0.25;
+inline constexpr double quarterNotesPerStepPercent = stepQuarterNotes / 100.0;
+inline constexpr double slideOverlapQuarterNotes = 5 * quarterNotesPerStepPercent; // a slide overlaps the next note by 5 % of a step
+inline constexpr int plainVelocity = 88;
+inline constexpr int accentVelocity = 118;
+inline constexpr int midiChannel = 1;
+inline constexpr uint32_t largestSeed = 4294967295u;
+inline constexpr int32_t slowestTempo = 40;
+inline constexpr int32_t fastestTempo = 240;
+
+// Kinds stored in the record's integer fields: the index of each table entry below. The stored
+// numbers are these indices, so the order of each enum is the order of its table.
+enum ScaleIndex : int32_t
+{
+    naturalMinor,
+    majorIonian,
+    dorian,
+    phrygian,
+    lydian,
+    mixolydian,
+    locrian,
+    harmonicMinor,
+    melodicMinor,
+    phrygianDominant,
+    minorPentatonic,
+    wholeTone
+};
+
+enum HarmonyMode : int32_t
+{
+    monoAcid,
+    octaves,
+    scaleThirds,
+    scaleFifths,
+    diatonicTriads,
+    diatonicSevenths,
+    sus2,
+    sus4
+};
+
+enum ProgressionIndex : int32_t
+{
+    rootPedal,
+    minorSixThreeSeven,  // i - VI - III - VII
+    minorFourFiveOne,    // i - iv - v - i
+    minorSevenSixSeven,  // i - VII - VI - VII
+    minorTwoFiveOne      // i - II - v - i
+};
+
+enum ContourStyle : int32_t
+{
+    arpeggio,
+    flowGoa,
+    psyScatter,
+    scaleSpiral
+};
+
+// The starting-point presets, numbered as the editor's list ids.
+enum StartingPoint : int
+{
+    goaSpiral = 1,
+    psyAcid,
+    upliftingTrance,
+    progressivePulse
+};
 
 struct Scale
 {
@@ -38,6 +107,11 @@ inline constexpr std::array<const char*, 8> harmonyNames {
     "Diatonic triads", "Diatonic sevenths", "Sus 2", "Sus 4",
 };
 
+static_assert (std::string_view (melodyScales[phrygianDominant].name) == "Phrygian dominant"
+               && std::string_view (melodyScales[wholeTone].name) == "Whole tone");
+static_assert (std::string_view (harmonyNames[diatonicSevenths]) == "Diatonic sevenths"
+               && std::string_view (harmonyNames[sus4]) == "Sus 4");
+
 struct Progression
 {
     const char* name;
@@ -63,6 +137,10 @@ inline constexpr std::array<const char*, 3> rangeNames { "1 octave", "2 octaves"
 inline constexpr std::array<const char*, 4> startingPointNames {
     "Goa spiral", "Psy acid", "Uplifting trance", "Progressive pulse",
 };
+
+static_assert (std::string_view (melodyProgressions[minorTwoFiveOne].name) == "i - II - v - i");
+static_assert (std::string_view (styleNames[scaleSpiral]) == "Scale spiral");
+static_assert (std::string_view (startingPointNames[progressivePulse - 1]) == "Progressive pulse");
 
 // The phrase length list is the one choice whose id is not value + 1.
 constexpr int lengthForId (int id) noexcept { return id == 1 ? 16 : id == 2 ? 32 : 64; }
@@ -123,7 +201,7 @@ struct Melody
             return false;
 
         if (! (within (density, 10, 100) && within (accents, 0, 100) && within (slides, 0, 100)
-               && within (gate, 10, 95) && within (swing, 0, 60) && within (tempo, 40, 240)))
+               && within (gate, 10, 95) && within (swing, 0, 60) && within (tempo, slowestTempo, fastestTempo)))
             return false;
 
         if (seed == 0)
@@ -173,23 +251,26 @@ struct Melody
 
         switch (harmony)
         {
-            case 1: notes[1] = notes[0] + 12; count = 2; break;
-            case 2: notes[1] = note (d + 2); count = 2; break;
-            case 3: notes[1] = note (d + 4); count = 2; break;
-            case 4: notes[1] = note (d + 2); notes[2] = note (d + 4); count = 3; break;
-            case 5: notes[1] = note (d + 2); notes[2] = note (d + 4); notes[3] = note (d + 6); count = 4; break;
-            case 6: notes[1] = note (d + 1); notes[2] = note (d + 4); count = 3; break;
-            case 7: notes[1] = note (d + 3); notes[2] = note (d + 4); count = 3; break;
+            case octaves: notes[1] = notes[0] + 12; count = 2; break;
+            case scaleThirds: notes[1] = note (d + 2); count = 2; break;
+            case scaleFifths: notes[1] = note (d + 4); count = 2; break;
+            case diatonicTriads: notes[1] = note (d + 2); notes[2] = note (d + 4); count = 3; break;
+            case diatonicSevenths: notes[1] = note (d + 2); notes[2] = note (d + 4); notes[3] = note (d + 6); count = 4; break;
+            case sus2: notes[1] = note (d + 1); notes[2] = note (d + 4); count = 3; break;
+            case sus4: notes[1] = note (d + 3); notes[2] = note (d + 4); count = 3; break;
             default: break;
         }
         return notes;
     }
 
+    // Length of the played phrase in quarter notes.
+    double quarterNotes() const noexcept { return stepQuarterNotes * length; }
+
     // Note timing shared by playback, MIDI export and the piano roll, in quarter notes from the
     // start of the phrase. A step is a sixteenth note; odd steps start late by the swing.
     double stepStart (int step) const noexcept
     {
-        return 0.25 * step + (step % 2 != 0 ? swing * 0.0025 : 0.0);
+        return stepQuarterNotes * step + (step % 2 != 0 ? swing * quarterNotesPerStepPercent : 0.0);
     }
 
     // The step lies inside the phrase and is not a rest.
@@ -200,9 +281,13 @@ struct Melody
     double heldEnd (int step) const noexcept
     {
         const double next = stepStart (step + 1);
-        return steps[(std::size_t) step].slide && sounds (step + 1) ? next + 0.0125
-                                                                    : std::min (next, stepStart (step) + gate * 0.0025);
+        return steps[(std::size_t) step].slide && sounds (step + 1)
+                 ? next + slideOverlapQuarterNotes
+                 : std::min (next, stepStart (step) + gate * quarterNotesPerStepPercent);
     }
+
+    // MIDI velocity of the step's notes.
+    int velocity (int step) const noexcept { return steps[(std::size_t) step].accent ? accentVelocity : plainVelocity; }
 
     // End of one note of the step: a pitch that the next step strikes again ends at the next
     // onset, so that it is struck anew rather than held over.
@@ -246,7 +331,7 @@ struct Melody
             int candidate = base;
             switch (style)
             {
-                case 0:
+                case arpeggio:
                     if (beat)
                     {
                         draw();
@@ -258,21 +343,21 @@ struct Melody
                         candidate = base + 2 * (int) (r1 % 3u) + (r2 % 5u == 0 ? n : 0);
                     }
                     break;
-                case 1:
+                case flowGoa:
                 {
                     const auto r = draw();
                     if (! beat)
                         candidate = prev + (int) (r % 5u) - 2;
                     break;
                 }
-                case 2:
+                case psyScatter:
                 {
                     const auto r = draw();
                     if (! beat)
                         candidate = (int) (r % (uint32_t) degreeSpan);
                     break;
                 }
-                default:
+                default: // scaleSpiral
                     candidate = beat ? base + n * ((j / n) % range)
                                      : (base + j % degreeSpan) % degreeSpan;
                     break;
@@ -305,17 +390,17 @@ static_assert (std::is_trivially_copyable_v<Step>);
 // The seed step taken by GENERATE and VARIATION before generating; 0 is skipped.
 inline void advanceSeed (Melody& m) noexcept
 {
-    m.seed = m.seed == 4294967295u ? 1u : m.seed + 1u;
+    m.seed = m.seed == largestSeed ? 1u : m.seed + 1u;
 }
 
-// Starting-point presets, id 1..4; other ids leave the record alone.
+// Starting-point presets; other ids leave the record alone.
 inline void applyStartingPoint (Melody& m, int id) noexcept
 {
-    if (id < 1 || id > 4)
+    if (id < goaSpiral || id > progressivePulse)
         return;
 
-    m.harmony = 0;
-    m.progression = 0;
+    m.harmony = monoAcid;
+    m.progression = rootPedal;
     m.range = 2;
     m.density = 85;
     m.accents = 35;
@@ -325,10 +410,12 @@ inline void applyStartingPoint (Melody& m, int id) noexcept
 
     switch (id)
     {
-        case 1: m.scale = 9; m.style = 1; m.density = 95; m.slides = 40; break;
-        case 2: m.scale = 3; m.style = 2; m.gate = 45; m.accents = 55; break;
-        case 3: m.scale = 0; m.harmony = 2; m.style = 0; m.progression = 1; break;
-        default: m.scale = 7; m.style = 1; m.density = 65; m.gate = 55; break;
+        case goaSpiral: m.scale = phrygianDominant; m.style = flowGoa; m.density = 95; m.slides = 40; break;
+        case psyAcid: m.scale = phrygian; m.style = psyScatter; m.gate = 45; m.accents = 55; break;
+        case upliftingTrance:
+            m.scale = naturalMinor; m.harmony = scaleThirds; m.style = arpeggio; m.progression = minorSixThreeSeven;
+            break;
+        default: m.scale = harmonicMinor; m.style = flowGoa; m.density = 65; m.gate = 55; break;
     }
 
     m.generate (false);

@@ -13,7 +13,6 @@ namespace
 
 constexpr int ticksPerQuarterNote = 960;
 constexpr const char* trackName = "Varnel / generated melody";
-constexpr double stepQuarters = 0.25;
 
 double tickOf (double quarterNotes)
 {
@@ -25,13 +24,13 @@ void addStepNotes (juce::MidiMessageSequence& sequence, const Melody& melody, in
     int count = 0;
     const auto notes = melody.chord (step, count);
     const double on = melody.stepStart (step);
-    const auto velocity = (juce::uint8) (melody.steps[(size_t) step].accent ? 118 : 88);
+    const auto velocity = (juce::uint8) melody.velocity (step);
 
     for (int v = 0; v < count; ++v)
     {
         const int note = notes[(size_t) v];
-        sequence.addEvent (juce::MidiMessage::noteOn (1, note, velocity), tickOf (on));
-        sequence.addEvent (juce::MidiMessage::noteOff (1, note), tickOf (melody.noteEnd (step, note)));
+        sequence.addEvent (juce::MidiMessage::noteOn (vn::midiChannel, note, velocity), tickOf (on));
+        sequence.addEvent (juce::MidiMessage::noteOff (vn::midiChannel, note), tickOf (melody.noteEnd (step, note)));
     }
 }
 
@@ -47,7 +46,7 @@ juce::MidiMessageSequence phraseTrack (const Melody& melody)
 
     sequence.sort();
     sequence.updateMatchedPairs();
-    sequence.addEvent (juce::MidiMessage::endOfTrack(), tickOf (stepQuarters * melody.length));
+    sequence.addEvent (juce::MidiMessage::endOfTrack(), tickOf (melody.quarterNotes()));
     return sequence;
 }
 

@@ -49,7 +49,6 @@ constexpr std::array<StepFlag, 4> stepFlags {{
 
 constexpr int treeProperties = 2 + (int) headerFields.size();
 constexpr int stepProperties = 1 + (int) stepFlags.size();
-constexpr int64_t maxSeed = 4294967295;
 
 // A persisted phrase needs 67 opening brackets and a state 74; this leaves room for comments
 // while keeping the parser's recursion shallow on any thread's stack.
@@ -100,7 +99,7 @@ bool readHeader (const juce::ValueTree& tree, Melody& out)
         out.*field.member = (int32_t) *value;
     }
 
-    const auto seed = canonicalInteger (tree["seed"].toString(), 1, maxSeed);
+    const auto seed = canonicalInteger (tree["seed"].toString(), 1, vn::largestSeed);
     if (! seed)
         return false;
     out.seed = (uint32_t) *seed;

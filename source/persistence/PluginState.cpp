@@ -200,7 +200,7 @@ void TavroProcessor::setStateInformation (const void* data, int sizeInBytes)
     replacePhrase (restored->phrase);
     editorWidth.store (restored->editor.width);
     editorHeight.store (restored->editor.height);
-    transportRequest.store (requestFollowHost);
+    transportRequest.store (TransportRequest::followHost);
     playing.store (false);
     localOverride.store (false);
 }

@@ -7,11 +7,16 @@ TavroProcessor::TavroProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Preview", juce::AudioChannelSet::stereo(), true)),
       state (*this, nullptr, "TAVRO", parameters())
 {
-    phrase.scale = 9;
-    phrase.style = 1;
+    phrase.scale = vn::phrygianDominant;
+    phrase.style = vn::flowGoa;
     phrase.generate (false);
     playbackPhrase = phrase;
+
+    if (wrapperType == wrapperType_LV2)
+        newestLv2Instance = this;
 }
+
+thread_local TavroProcessor* TavroProcessor::newestLv2Instance = nullptr;
 
 TavroProcessor::~TavroProcessor() = default;
 
@@ -45,7 +50,7 @@ void TavroProcessor::prepareToPlay (double newSampleRate, int)
     localPlaying = false;
     lastFollowing = false;
     lastHostPlaying = false;
-    transportRequest.store (noRequest);
+    transportRequest.store (TransportRequest::none);
     playing.store (false);
     localOverride.store (false);
 
@@ -55,7 +60,7 @@ void TavroProcessor::prepareToPlay (double newSampleRate, int)
 
 void TavroProcessor::releaseResources()
 {
-    transportRequest.store (requestStop);
+    transportRequest.store (TransportRequest::stop);
     playing.store (false);
     sequencer.restart = true;
 }

@@ -5,6 +5,9 @@
 // one non-waiting try of phraseLock, the parameters' raw atomics, an exchange of
 // transportRequest and stores of the status atomics. Everything else (melody, setMelody, the
 // state calls, the phrase files) runs on the message thread or another non-audio thread.
+// prepareToPlay and releaseResources run while no block is processed and may write the audio
+// thread's members. Each shared member below names the threads that write and read it; the
+// atomics are independent, so a reader may see values of two different blocks.
 #pragma once
 
 #include "HostPositionHold.h"
@@ -55,33 +58,57 @@ public:
     bool savePhrase (const juce::File& file) const;
     bool loadPhrase (const juce::File& file);
 
+    // The host parameters. Written by the host and the editor's attachments on non-audio
+    // threads; the audio thread reads only their raw atomics (followValue and the others below).
     juce::AudioProcessorValueTreeState state;
 
-    // Status published once per block by the audio thread, polled by the editor.
+    // Status published once per block by the audio thread, read on the message thread.
+    // Writers: audio thread, prepareToPlay, releaseResources, setStateInformation.
+    // Reader: the editor's timer (PLAY/STOP caption, transport line).
     std::atomic<bool> playing { false };
+    // Writers: audio thread, prepareToPlay, setStateInformation. Reader: the editor's timer.
     std::atomic<bool> localOverride { false };
+    // Writer: audio thread. Reader: the editor's timer (transport and tempo lines, tempo slider).
     std::atomic<bool> following { false };
+    // Writer: audio thread. Readers: the editor's timer and the MIDI export (message thread).
     std::atomic<double> currentTempo { 145.0 };
+    // In quarter notes; -1 while not playing. Writer: audio thread. Reader: the editor's painting.
     std::atomic<double> phrasePosition { -1.0 };
 
-    // Remembered editor size, written by the editor and the state reader, and the sizes the
-    // editor can take, which are also the only sizes a restored state may carry.
+    // The sizes the editor can take, which are also the only sizes a restored state may carry.
     static constexpr int32_t defaultEditorWidth = 1080, defaultEditorHeight = 936;
     static constexpr int32_t minEditorWidth = 720, minEditorHeight = 624;
     static constexpr int32_t maxEditorWidth = 1800, maxEditorHeight = 1560;
+
+    // The remembered editor size. Writers: the editor's resized (message thread) and
+    // setStateInformation. Readers: the editor when it opens, getStateInformation (message or
+    // another non-audio host thread). The audio thread never touches them.
     std::atomic<int32_t> editorWidth { defaultEditorWidth };
     std::atomic<int32_t> editorHeight { defaultEditorHeight };
 
-    // 0 none, 1 local play from the start, 2 local stop, 3 follow the host again.
-    std::atomic<int32_t> transportRequest { 0 };
-
-    enum TransportRequest : int32_t
+    enum class TransportRequest : int32_t
     {
-        noRequest = 0,
-        requestPlay = 1,
-        requestStop = 2,
-        requestFollowHost = 3
+        none = 0,
+        play = 1,       // local play from the start of the phrase
+        stop = 2,       // local stop
+        followHost = 3  // drop the local override and follow the host transport again
     };
+
+    // A pending transport request. Writers: the editor's PLAY/STOP and Space (message thread),
+    // setStateInformation, prepareToPlay and releaseResources. Reader: the audio thread, which
+    // takes it with an exchange against none at the start of a block, so a later store replaces
+    // an untaken one.
+    std::atomic<TransportRequest> transportRequest { TransportRequest::none };
+
+    // LV2 only. The processor constructed last on this thread, for the LV2 entry point to take
+    // right after the framework has created it there (the framework constructs the processor on
+    // the host's instantiating thread), whatever other threads of the host instantiate meanwhile.
+    static thread_local TavroProcessor* newestLv2Instance;
+
+    // LV2 only, audio thread, right before each block: the beat inside the bar (time:barBeat)
+    // of the host's last position report in the block, if any, which the framework's LV2 wrapper
+    // drops.
+    void receiveLv2BarBeat (juce::Optional<double> barBeat) noexcept;
 
 private:
     struct HostTransport;
@@ -98,10 +125,18 @@ private:
     void playSpans (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const BlockTransport& transport);
     void playSpanEvents (juce::MidiBuffer& midi, int offset, int numSamples, int tone, double outputLevel);
 
+    // The hand-over of the phrase. phrase and changeCounter are written by setMelody, loadPhrase
+    // and setStateInformation (non-audio threads, inside phraseLock, entered by spinning) and read
+    // by melody(), the state writers and the audio thread, which only tries the lock once per
+    // block and skips the hand-over when it is held.
     mutable juce::SpinLock phraseLock;
     vn::Melody phrase;
-    vn::Melody playbackPhrase;
     int32_t changeCounter = 1;
+
+    // The audio thread's own: written and read by processBlock, reset by prepareToPlay and
+    // releaseResources while no block runs. appliedChangeCounter is the changeCounter of the
+    // phrase last copied into playbackPhrase.
+    vn::Melody playbackPhrase;
     int32_t appliedChangeCounter = 0;
     tavro::Sequencer sequencer;
     double sampleRate = 48000.0;
@@ -111,6 +146,7 @@ private:
     bool lastFollowing = false;
     bool lastHostPlaying = false;
 
+    // The preview voice bank: audio thread only (cleared by prepareToPlay).
     std::array<double, 128> voicePhase {};
     std::array<double, 128> voiceLevel {};
     std::array<double, 128> voiceGain {};
@@ -119,17 +155,19 @@ private:
 
     tavro::PreviewVoices voices { { voicePhase, voiceLevel, voiceGain, noteHz, voiceGate } };
 
-    // Preview sound of the current span, copied to every output channel.
+    // Preview sound of the current span, copied to every output channel. Audio thread only.
     static constexpr int maxSpanSamples = 512;
     std::array<float, maxSpanSamples> spanOutput {};
 
     // The parameters' raw values, looked up once so that the audio thread only loads atomics.
+    // Written through state on non-audio threads; read by the audio thread once per block.
     std::atomic<float>* followValue = state.getRawParameterValue ("follow");
     std::atomic<float>* monitorValue = state.getRawParameterValue ("monitor");
     std::atomic<float>* levelValue = state.getRawParameterValue ("level");
     std::atomic<float>* toneValue = state.getRawParameterValue ("tone");
 
     // LV2 only: the host's last reported position, carried across blocks it does not report.
+    // Audio thread only.
     tavro::HostPositionHold lv2HostPosition;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavroProcessor)

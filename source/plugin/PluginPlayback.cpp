@@ -29,7 +29,6 @@ namespace
 constexpr double largestHostPosition = 1e9;
 constexpr double slowestHostTempo = 20.0;
 constexpr double fastestHostTempo = 400.0;
-constexpr int midiChannel = 1;
 
 bool isOn (const std::atomic<float>* rawValue) noexcept
 {
@@ -48,14 +47,14 @@ bool usableTempo (double bpm) noexcept
 
 double positionInPhrase (double position, const vn::Melody& phrase) noexcept
 {
-    const double phraseBeats = phrase.length * 0.25;
+    const double phraseBeats = phrase.quarterNotes();
     return std::fmod (std::fmod (position, phraseBeats) + phraseBeats, phraseBeats);
 }
 
 juce::MidiMessage noteMessage (const tavro::Event& event) noexcept
 {
-    return event.velocity > 0 ? juce::MidiMessage::noteOn (midiChannel, event.note, (juce::uint8) event.velocity)
-                              : juce::MidiMessage::noteOff (midiChannel, event.note, (juce::uint8) 0);
+    return event.velocity > 0 ? juce::MidiMessage::noteOn (vn::midiChannel, event.note, (juce::uint8) event.velocity)
+                              : juce::MidiMessage::noteOff (vn::midiChannel, event.note, (juce::uint8) 0);
 }
 
 } // namespace
@@ -105,6 +104,11 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> TavroProcessor::hostPosition (
     return sent;
 }
 
+void TavroProcessor::receiveLv2BarBeat (juce::Optional<double> barBeat) noexcept
+{
+    lv2HostPosition.setSentBarBeat (barBeat);
+}
+
 TavroProcessor::BlockTransport TavroProcessor::decideTransport (const HostTransport& host) noexcept
 {
     const bool follows = isOn (followValue) && host.valid;
@@ -121,12 +125,12 @@ TavroProcessor::BlockTransport TavroProcessor::decideTransport (const HostTransp
         sequencer.restart = true;
     }
 
-    if (const auto request = transportRequest.exchange (noRequest); request != noRequest)
+    if (const auto request = transportRequest.exchange (TransportRequest::none); request != TransportRequest::none)
     {
-        overrideActive = request != requestFollowHost;
-        localPlaying = request == requestPlay;
+        overrideActive = request != TransportRequest::followHost;
+        localPlaying = request == TransportRequest::play;
         sequencer.restart = true;
-        if (request == requestPlay)
+        if (request == TransportRequest::play)
             localPosition = 0.0;
     }
 

@@ -1,5 +1,6 @@
-// Editing commands through the editor's buttons, setting controls and keys: the effect of each
-// command, its single undo step, the history limit, the range check and rejected commits.
+// Editing commands through the editor's buttons, setting controls and keys: which control runs
+// which command, what the controls show afterwards, and the messages in the status line. The
+// commands' own rules are tested without a window in tests/unit/WorkingPhraseTest.cpp.
 #include "EditorHarness.h"
 
 namespace
@@ -95,70 +96,6 @@ TEST_F (EditorEditing, GenerateUsesASeedTypedWithoutReturn)
     EXPECT_EQ (editor->workingMelody.seed, 41u) << "the typed seed is its own undo step, as with Return";
 }
 
-TEST_F (EditorEditing, GenerateAfterTheLargestSeedUsesSeedOne)
-{
-    adopt (phraseWith ([] (vn::Melody& m) { m.seed = 4294967295u; }));
-    click ("GENERATE");
-    EXPECT_EQ (editor->workingMelody.seed, 1u);
-    EXPECT_EQ (describeSteps (editor->workingMelody, 32), firstPhrase);
-}
-
-TEST_F (EditorEditing, DegreeAtTheTopStillTakesAnUndoStep)
-{
-    adopt (phraseWith ([] (vn::Melody& m) { for (auto& s : m.steps) s.degree = m.span() - 1; }));
-    const auto before = editor->workingMelody;
-    click ("+ DEGREE");
-    EXPECT_EQ (editor->workingMelody, before);
-    EXPECT_EQ (editor->undoHistory.size(), 1u);
-}
-
-TEST_F (EditorEditing, TransformsLeaveLockedStepsInPlace)
-{
-    adopt (phraseWith ([] (vn::Melody& m)
-                       {
-                           m.length = 16;
-                           for (int j = 0; j < 16; ++j)
-                               m.steps[(size_t) j] = { j % 7, false, false, false, false };
-                           m.steps[0].locked = true;
-                       }));
-
-    click ("ROTATE");
-    EXPECT_EQ (describeSteps (editor->workingMelody, 16), "0 0 1 2 3 4 5 6 0 1 2 3 4 5 6 0");
-    EXPECT_TRUE (editor->workingMelody.steps[0].locked);
-
-    click ("UNDO");
-    click ("REVERSE");
-    EXPECT_EQ (describeSteps (editor->workingMelody, 16), "0 0 6 5 4 3 2 1 0 6 5 4 3 2 1 0");
-}
-
-TEST_F (EditorEditing, ReverseTwiceRestoresAnUnlockedPhrase)
-{
-    const auto before = editor->workingMelody;
-    click ("REVERSE");
-    click ("REVERSE");
-    EXPECT_EQ (editor->workingMelody, before);
-    EXPECT_EQ (editor->undoHistory.size(), 2u);
-}
-
-TEST_F (EditorEditing, HistoryKeepsTheLatestHundredSteps)
-{
-    for (int i = 0; i < 101; ++i)
-        click ("GENERATE");
-    ASSERT_EQ (editor->workingMelody.seed, 102u);
-    EXPECT_EQ (editor->undoHistory.size(), 100u);
-
-    for (int i = 0; i < 100; ++i)
-        click ("UNDO");
-    // The phrase from before the second checkpoint: the one the first GENERATE made.
-    EXPECT_EQ (editor->workingMelody.seed, 2u);
-    EXPECT_FALSE (button ("UNDO").isEnabled());
-
-    const auto oldest = editor->workingMelody;
-    EXPECT_TRUE (press (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 'z')));
-    EXPECT_EQ (editor->workingMelody, oldest);
-    EXPECT_EQ (editor->redoHistory.size(), 100u);
-}
-
 TEST_F (EditorEditing, AnEditAfterUndoDiscardsTheRedoHistory)
 {
     click ("GENERATE");
@@ -196,22 +133,6 @@ TEST_F (EditorEditing, StepTogglesSetTheSelectedStepsFlags)
     EXPECT_EQ (editor->workingMelody, before);
 }
 
-TEST_F (EditorEditing, ReducingTheRangeMovesUnlockedStepsToTheTop)
-{
-    adopt (phraseWith ([] (vn::Melody& m)
-                       {
-                           m.scale = 0;
-                           m.range = 3;
-                           m.steps[5].degree = 18;
-                       }));
-
-    named<juce::ComboBox> ("PITCH RANGE").setSelectedId (2, juce::sendNotificationSync);
-    EXPECT_EQ (editor->workingMelody.range, 2);
-    EXPECT_EQ (editor->workingMelody.steps[5].degree, 13);
-    EXPECT_EQ (processor.melody(), editor->workingMelody);
-    EXPECT_EQ (editor->undoHistory.size(), 1u);
-}
-
 TEST_F (EditorEditing, RangeCheckRefusesToMoveALockedStep)
 {
     for (const int lockedStep : { 5, 40 }) // 40 lies beyond the 32-step phrase and is not drawn
@@ -219,7 +140,7 @@ TEST_F (EditorEditing, RangeCheckRefusesToMoveALockedStep)
         SCOPED_TRACE (lockedStep);
         const auto phrase = phraseWith ([lockedStep] (vn::Melody& m)
                                         {
-                                            m.scale = 0;
+                                            m.scale = vn::naturalMinor;
                                             m.range = 3;
                                             m.steps[(size_t) lockedStep].degree = 18;
                                             m.steps[(size_t) lockedStep].locked = true;
@@ -234,21 +155,6 @@ TEST_F (EditorEditing, RangeCheckRefusesToMoveALockedStep)
         EXPECT_EQ (processor.melody(), phrase);
         EXPECT_TRUE (editor->undoHistory.empty());
     }
-}
-
-TEST_F (EditorEditing, PentatonicMovesHighDegreesDown)
-{
-    adopt (phraseWith ([] (vn::Melody& m)
-                       {
-                           m.scale = 0;
-                           for (int j = 0; j < 4; ++j)
-                               m.steps[(size_t) j].degree = 10 + j;
-                       }));
-
-    named<juce::ComboBox> ("SCALE").setSelectedId (11, juce::sendNotificationSync);
-    EXPECT_EQ (editor->workingMelody.scale, 10);
-    for (int j = 0; j < 4; ++j)
-        EXPECT_EQ (editor->workingMelody.steps[(size_t) j].degree, 9);
 }
 
 TEST_F (EditorEditing, SettingChangesKeepTheStepsAndTakeOneUndoStep)
@@ -310,7 +216,7 @@ TEST_P (EditorSeed, ReturnStoresOnlySeedsInRange)
 
 INSTANTIATE_TEST_SUITE_P (Texts, EditorSeed,
                           ::testing::Values (SeedCase { "1", 1, 0 }, SeedCase { "", 1, 0 }, SeedCase { "0", 1, 0 },
-                                             SeedCase { "4294967296", 1, 0 }, SeedCase { "4294967295", 4294967295u, 1 },
+                                             SeedCase { "4294967296", 1, 0 }, SeedCase { "4294967295", vn::largestSeed, 1 },
                                              SeedCase { "77", 77, 1 }));
 
 TEST_F (EditorEditing, SeedFieldAcceptsOnlyTenDigits)
@@ -438,6 +344,10 @@ TEST_F (EditorEditing, CtrlZUndoesAndCtrlShiftZRedoes)
     EXPECT_TRUE (press (juce::KeyPress ('Z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'Z')));
     EXPECT_EQ (editor->workingMelody, rotated);
 
+    EXPECT_TRUE (press (juce::KeyPress ('Z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'Z')))
+        << "with nothing to redo the key is still used";
+    EXPECT_EQ (editor->workingMelody, rotated);
+
     EXPECT_FALSE (press (juce::KeyPress ('z', juce::ModifierKeys::altModifier, 'z')));
     EXPECT_FALSE (press (juce::KeyPress ('x', juce::ModifierKeys::ctrlModifier, 'x')));
     EXPECT_FALSE (press (juce::KeyPress ('q', {}, 'q')));
@@ -447,11 +357,11 @@ TEST_F (EditorEditing, CtrlZUndoesAndCtrlShiftZRedoes)
 TEST_F (EditorEditing, SpaceAndThePlayButtonRequestPlayOrStop)
 {
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::spaceKey)));
-    EXPECT_EQ (processor.transportRequest.load(), TavroProcessor::requestPlay);
+    EXPECT_EQ (processor.transportRequest.load(), TavroProcessor::TransportRequest::play);
 
     processor.playing.store (true);
     click ("Play or stop melody");
-    EXPECT_EQ (processor.transportRequest.load(), TavroProcessor::requestStop);
+    EXPECT_EQ (processor.transportRequest.load(), TavroProcessor::TransportRequest::stop);
     EXPECT_EQ (editor->workingMelody, processor.melody());
 }
 

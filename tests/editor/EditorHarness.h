@@ -30,8 +30,8 @@ struct EditorHarness : ::testing::Test
 
     void SetUp() override
     {
-        if (! displayAvailable())
-            GTEST_SKIP() << "the editor needs a display; DISPLAY is not set";
+        // A missing display must not pass for a working editor: the suite fails without one.
+        ASSERT_TRUE (displayAvailable()) << "the editor needs a display; DISPLAY is not set";
         openEditor();
     }
 

@@ -39,7 +39,7 @@ struct EditorPaint : EditorHarness, ::testing::WithParamInterface<int>
     void SetUp() override
     {
         EditorHarness::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         editor->setSize (GetParam(), GetParam() * 1040 / 1200);
         adopt (paintedPhrase());

@@ -127,19 +127,12 @@ struct PressCase
     std::string expected; // step 4 afterwards: degree, then r a s, then L when locked
 };
 
-// Step 4 starts as degree 7, a rest; the press lands on degree 5.
+// Step 4 starts as degree 7, a rest; the press lands on degree 5. The full table of modifier
+// rules is in tests/unit/WorkingPhraseTest.cpp; these show that a press's keys and button reach it.
 const PressCase pressCases[] = {
     { "PlainDraws", false, 0, juce::ModifierKeys::leftButtonModifier, "5" },
-    { "ShiftTogglesRest", false, juce::ModifierKeys::shiftModifier, juce::ModifierKeys::leftButtonModifier, "7" },
     { "RightTogglesAccent", false, 0, juce::ModifierKeys::rightButtonModifier, "7ra" },
-    { "CtrlTogglesSlide", false, juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::leftButtonModifier, "7rs" },
-    { "AltLocks", false, juce::ModifierKeys::altModifier, juce::ModifierKeys::leftButtonModifier, "7rL" },
-    { "ShiftBeatsCtrl", false, juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier,
-      juce::ModifierKeys::leftButtonModifier, "7" },
     { "AltUnlocks", true, juce::ModifierKeys::altModifier, juce::ModifierKeys::leftButtonModifier, "7r" },
-    { "LockedIgnoresPlain", true, 0, juce::ModifierKeys::leftButtonModifier, "7rL" },
-    { "LockedIgnoresShift", true, juce::ModifierKeys::shiftModifier, juce::ModifierKeys::leftButtonModifier, "7rL" },
-    { "LockedIgnoresRight", true, 0, juce::ModifierKeys::rightButtonModifier, "7rL" },
     { "LockedIgnoresCtrl", true, juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::leftButtonModifier, "7rL" },
 };
 

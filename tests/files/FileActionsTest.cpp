@@ -6,6 +6,13 @@
 
 #include <cstdlib>
 
+// Found by argument-dependent lookup, so outside the unnamed namespace.
+static std::ostream& operator<< (std::ostream& out, TavroEditor::FileAction action)
+{
+    const char* names[] = { "save MIDI", "save phrase", "open phrase" };
+    return out << names[(size_t) action];
+}
+
 namespace
 {
 
@@ -15,12 +22,10 @@ const DesktopAtoms desktopAtoms;
 const juce::String succeeded = "Saved / loaded successfully";
 const juce::String failed = "File operation failed; phrase preserved.";
 
-enum Action
-{
-    saveMidi = 0,
-    savePhrase = 1,
-    openPhrase = 2
-};
+using Action = TavroEditor::FileAction;
+constexpr auto saveMidi = Action::saveMidi;
+constexpr auto savePhrase = Action::savePhrase;
+constexpr auto openPhrase = Action::openPhrase;
 
 // mido's reading of a MIDI file, one event a line (see dump_midi.py).
 juce::StringArray readMidi (const juce::File& file)
@@ -41,7 +46,7 @@ struct FileActions : EditorHarness
     void SetUp() override
     {
         EditorHarness::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         ASSERT_TRUE (folder.createDirectory());
     }
@@ -101,7 +106,7 @@ TEST_F (FileActions, CancelledDialogDoesNothingAndShowsNothing)
     const auto until = editor->statusUntil;
     const auto before = snapshot();
 
-    for (int action : { saveMidi, savePhrase, openPhrase })
+    for (const auto action : { saveMidi, savePhrase, openPhrase })
     {
         editor->completeFileAction (action, juce::File());
         EXPECT_EQ (status(), line) << action;
@@ -182,7 +187,7 @@ TEST_F (FileActions, SavePhraseWritesTheProcessorPhraseUnderATavroName)
 
 TEST_F (FileActions, OpenPhraseIsOneUndoStepAndShowsTheLoadedSettings)
 {
-    const auto saved = phraseWith ([] (vn::Melody& m) { m.scale = 3; m.length = 16; m.tempo = 132; });
+    const auto saved = phraseWith ([] (vn::Melody& m) { m.scale = vn::phrygian; m.length = 16; m.tempo = 132; });
     adopt (saved);
     editor->completeFileAction (savePhrase, file ("saved.tavro"));
 
@@ -246,7 +251,7 @@ TEST_F (FileActions, FailuresKeepThePhraseTheHistoriesAndExistingFiles)
     ASSERT_TRUE (file ("occupied.tavro").getChildFile ("inside").create());
     ASSERT_TRUE (file ("plain file").replaceWithText ("x"));
 
-    struct Case { int action; juce::File chosen; };
+    struct Case { Action action; juce::File chosen; };
     const Case cases[] = {
         { openPhrase, file ("text.tavro") },
         { openPhrase, file ("big.tavro") },
@@ -299,7 +304,7 @@ struct DragGesture : FileActions
     void SetUp() override
     {
         FileActions::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         editor->dragButton.onDragStart = [this] { ++drags; };
     }
@@ -350,7 +355,7 @@ struct MidiDrag : FileActions
     void SetUp() override
     {
         FileActions::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         previousTmpDir = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
         setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);

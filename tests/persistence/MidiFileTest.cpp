@@ -17,7 +17,7 @@ namespace
 // A one-bar phrase in C natural minor, Mid register, one voice, from steps written as degree
 // plus r (rest), a (accent), s (slide); steps not given are rests. Degrees 0, 2, 4 are the
 // MIDI notes 48, 51, 55.
-vn::Melody phrase (const char* steps, int swing = 0, int gate = 65, int harmony = 0)
+vn::Melody phrase (const char* steps, int swing = 0, int gate = 65, vn::HarmonyMode harmony = vn::monoAcid)
 {
     vn::Melody m;
     m.length = 16;
@@ -132,10 +132,10 @@ TEST_F (MidiFileTest, NoteTiming)
           phrase ("0r 0r 0r 0r 0r 0r 0r 0r 0r 0r 0r 0r 0r 0r 0r 0s 0"),
           { "3600 note_on 1 48 88", "3756 note_off 1 48 0" } },
         { "octaves: both voices with the step's velocity",
-          phrase ("0a", 0, 65, 1),
+          phrase ("0a", 0, 65, vn::octaves),
           { "0 note_on 1 48 118", "0 note_on 1 60 118", "156 note_off 1 48 0", "156 note_off 1 60 0" } },
         { "thirds sliding on: only the recurring pitch ends at the next onset",
-          phrase ("0s 2a", 0, 65, 2),
+          phrase ("0s 2a", 0, 65, vn::scaleThirds),
           { "0 note_on 1 48 88", "0 note_on 1 51 88", "240 note_off 1 51 0", "240 note_on 1 51 118",
             "240 note_on 1 55 118", "252 note_off 1 48 0", "396 note_off 1 51 0", "396 note_off 1 55 0" } },
     };
@@ -176,7 +176,7 @@ TEST_F (MidiFileTest, ManyPhrasesFollowTheTimingRules)
                 continue;
             const int on = 240 * j + (j % 2 == 1 ? swingTicks : 0);
             expectedOn[on].insert (notes.begin(), notes.begin() + voices);
-            velocityAt[on] = m.steps[(size_t) j].accent ? 118 : 88;
+            velocityAt[on] = m.steps[(size_t) j].accent ? vn::accentVelocity : vn::plainVelocity;
         }
 
         std::map<int, std::vector<int>> sounding;
@@ -193,7 +193,7 @@ TEST_F (MidiFileTest, ManyPhrasesFollowTheTimingRules)
             }
             ASSERT_TRUE (type == "note_on" || type == "note_off") << lines[at];
             event >> channel >> note >> velocity;
-            EXPECT_EQ (channel, 1) << lines[at];
+            EXPECT_EQ (channel, vn::midiChannel) << lines[at];
             EXPECT_LE (tick, 240 * m.length) << lines[at];
             if (type == "note_on")
             {

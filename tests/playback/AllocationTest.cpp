@@ -79,7 +79,7 @@ TEST (PlaybackAllocations, AudioThreadAllocatesNothing)
     other.generate (false);
 
     const auto hostAt = [] (double ppq, bool playing) { return [=] (PlaybackHarness& h) { h.host.report (ppq, 150.0, playing); }; };
-    const auto request = [] (int32_t r) { return [=] (PlaybackHarness& h) { h.processor.transportRequest.store (r); }; };
+    const auto request = [] (TavroProcessor::TransportRequest r) { return [=] (PlaybackHarness& h) { h.processor.transportRequest.store (r); }; };
     const auto phrase = [] (vn::Melody m) { return [=] (PlaybackHarness& h) { h.usePhrase (m); }; };
     const auto parameter = [] (const char* id, float v) { return [=] (PlaybackHarness& h) { h.setParameter (id, v); }; };
     const auto nothing = [] (PlaybackHarness&) {};
@@ -91,12 +91,12 @@ TEST (PlaybackAllocations, AudioThreadAllocatesNothing)
         { "host jumps", 512, hostAt (37.25, true) },
         { "phrase changes", 480, phrase (other) },
         { "pre-roll", 700, hostAt (-3.3, true) },
-        { "local stop", 512, request (2) },
-        { "local play", 2048, request (1) },
+        { "local stop", 512, request (TavroProcessor::TransportRequest::stop) },
+        { "local play", 2048, request (TavroProcessor::TransportRequest::play) },
         { "follow off", 512, parameter ("follow", 0.0f) },
         { "monitor off", 333, parameter ("monitor", 0.0f) },
         { "bright tone, loud", 512, [] (PlaybackHarness& h) { h.setParameter ("monitor", 1.0f); h.setParameter ("tone", 1.0f); h.setParameter ("level", 0.5f); } },
-        { "host back", 512, [&] (PlaybackHarness& h) { h.setParameter ("follow", 1.0f); h.processor.transportRequest.store (3); h.usePhrase (busy); } },
+        { "host back", 512, [&] (PlaybackHarness& h) { h.setParameter ("follow", 1.0f); h.processor.transportRequest.store (TavroProcessor::TransportRequest::followHost); h.usePhrase (busy); } },
         { "host gone", 64, [] (PlaybackHarness& h) { h.host.reportNothing(); } },
         { "host at 500 BPM", 512, [] (PlaybackHarness& h) { h.host.report (4.0, 500.0, true); } },
         { "host stops", 512, hostAt (9.0, false) },

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -27,7 +28,7 @@ TEST (PlaybackThreads, EditsAtMouseRateWhileTheAudioThreadPlays)
     PlaybackHarness h;
     const auto first = busiestPhrase();
     auto second = phraseOf (32, "0 1s 3 3r 0as 2r 3ras 2a 0s 2a 3 4r 0 2a 3ra 1a 0 2s 0 0 0a 0a 0s 0 0 0a 0 0r 0a 0s 0 2as");
-    second.harmony = 4;
+    second.harmony = vn::diatonicTriads;
     auto allowed = chordNotesOf (first);
     const auto secondNotes = chordNotesOf (second);
     allowed.insert (secondNotes.begin(), secondNotes.end());
@@ -48,11 +49,13 @@ TEST (PlaybackThreads, EditsAtMouseRateWhileTheAudioThreadPlays)
             h.advanceHost (256);
             ++audio.blocks;
             for (const auto& n : notesOf (midi))
-                if (! n.isNote || n.channel != 1 || allowed.count (n.note) == 0)
+                if (! n.isNote || n.channel != vn::midiChannel || allowed.count (n.note) == 0)
                     ++audio.foreignMessages;
         }
     });
 
+    using Request = TavroProcessor::TransportRequest;
+    const std::array<Request, 3> requests { Request::play, Request::stop, Request::followHost };
     int tornReads = 0;
     for (int i = 0; i < 300; ++i)
     {
@@ -61,7 +64,7 @@ TEST (PlaybackThreads, EditsAtMouseRateWhileTheAudioThreadPlays)
         tornReads += seen == first || seen == second ? 0 : 1;
 
         if (i % 20 == 0)
-            h.processor.transportRequest.store (1 + (i / 20) % 3);
+            h.processor.transportRequest.store (requests[(size_t) (i / 20) % requests.size()]);
         if (i % 7 == 0)
             h.setParameter ("level", (float) (i % 50) / 100.0f);
         if (i % 31 == 0)

@@ -1,27 +1,34 @@
 #!/usr/bin/env bash
 # Plays the built LV2 plug-in in jalv under a JACK server of its own (dummy driver, so no
-# hardware and no other clients), with jack_transport as the timebase master, captures the
-# plug-in's MIDI output with the transport frame of every message and hands the capture to
-# the checker. The transport frame, not the wall clock, is the host's timeline: a late cycle
-# of the dummy driver moves the transport, and the plug-in rightly follows it. The server runs
+# hardware and no other clients), with a timebase master that keeps bar and beat running on as
+# a DAW does, captures the plug-in's MIDI output with the transport frame of every message and
+# the host's bar and beat at every start, tempo change and jump, and hands the capture to the
+# checker. The transport, not the wall clock, is the host's timeline: a late cycle of the dummy
+# driver moves the transport, and the plug-in rightly follows it. The server runs
 # synchronously, so that a client late under load delays the cycle instead of losing it.
 #
-# First phase: the host plays at one tempo, then stops. Second phase: the host plays at the
-# slowest tempo the plug-in follows and stops while a note sounds, so that the stop has a
-# note to end.
+# Scenarios:
+#   stops        the host plays at one tempo and stops; then it plays at the slowest tempo the
+#                plug-in follows and stops while a note sounds, so that the stop has a note to end
+#   tempo <BPM>  the host plays at 128 BPM and changes to <BPM> while playing
+#   relocate     the host plays and is located elsewhere twice while playing
+#   tone <label> jalv sets "Preview tone" to the value that the bundle gives the label, the host
+#                plays slowly, and the preview audio must have that tone
 #
-# Usage: jalv_end_to_end.sh <LV2 bundle folder> <plug-in URI> <phrase printer> <capture client> <checker>
+# Usage: jalv_end_to_end.sh <LV2 bundle folder> <plug-in URI> <phrase printer> <capture client>
+#                           <timebase master> <checker> <scenario...>
 set -euo pipefail
 
 bundle="$1"
 uri="$2"
 print_phrase="$3"
 capture="$4"
-checker="$5"
+timebase="$5"
+checker="$6"
+shift 6
+scenario=("$@")
 
 rate=48000
-first_tempo=150
-second_tempo=20
 
 work="$(mktemp -d)"
 export JACK_DEFAULT_SERVER="tavro-e2e-$$-${RANDOM}"
@@ -46,8 +53,7 @@ stop_process() {
 
 stop_everything() {
     if [ "$transport_open" -eq 1 ]; then
-        # jack_transport can hang when a signal interrupts its JACK calls: ask it to quit first.
-        transport quit || true
+        # The end of its input makes the timebase master give up its role and quit.
         exec 7>&-
         transport_open=0
         wait_until 2 process_ended "${pids[3]}" || true
@@ -81,14 +87,17 @@ wait_until() {
 
 port_exists() { jack_lsp | grep -qx "$1"; }
 process_ended() { ! kill -0 "$1" 2> /dev/null; }
-# A message line reads: frame offset status note velocity (hex bytes). A note-on on the step
-# grid has its whole gate (0.49 s at 20 BPM) ahead of it, time enough for the stop to arrive.
-note_on_grid_sounds() {
-    tail -n 1 "$work/capture.txt" | awk -v step="$(( rate * 60 / second_tempo / 4 ))" '
-        $3 ~ /^9/ && $5 != "00" { r = ($1 + $2) % step; if (r <= 2 || r >= step - 2) found = 1 }
-        END { exit ! found }'
+# A message line reads: frame offset status note velocity (hex bytes). At 20 BPM a note-on has
+# its gate (0.49 s) ahead of it, time enough for the stop to arrive.
+a_note_sounds() {
+    tail -n 1 "$work/capture.txt" | awk '$3 ~ /^9/ && $5 != "00" { found = 1 } END { exit ! found }'
 }
-transport() { echo "$*" >&7; }
+# Each command waits for the master's "ok", so that a tempo change has reached JACK.
+transport() {
+    echo "$*" >&7
+    local reply
+    read -r -t 5 reply <&8 && [ "$reply" = ok ] || fail "the timebase master did not take: $*"
+}
 
 "$print_phrase" > "$work/phrase.txt" || fail "could not print the default phrase"
 
@@ -96,7 +105,21 @@ jackd --no-realtime --sync --timeout 5000 -d dummy -r "$rate" -p 256 > "$work/ja
 pids+=($!)
 wait_until 10 jack_lsp || fail "JACK server $JACK_DEFAULT_SERVER did not start"
 
-jalv -i -x -n tavro "$uri" < /dev/null > "$work/jalv.log" 2>&1 &
+# The value of a scale point, as the bundle describes it to hosts.
+scale_point_value() {
+    awk -v label="rdfs:label \"$1\" ;" 'index($0, label) { getline; print $2; exit }' "$bundle/dsp.ttl"
+}
+# jalv's console applies a value to a plug-in parameter (as opposed to a control port) only when
+# asked to show the plug-in's editor (-s); without a display it shows none and carries on.
+unset DISPLAY
+controls=()
+if [ "${scenario[0]}" = tone ]; then
+    value="$(scale_point_value "${scenario[1]}")"
+    [ -n "$value" ] || fail "no scale point labelled ${scenario[1]}"
+    controls=(-s -c "tavro_tone=$value")
+fi
+
+jalv -i -x -n tavro "${controls[@]}" "$uri" < /dev/null > "$work/jalv.log" 2>&1 &
 pids+=($!)
 wait_until 20 port_exists "tavro:out" || fail "jalv did not load $uri from $LV2_PATH"
 
@@ -104,26 +127,64 @@ wait_until 20 port_exists "tavro:out" || fail "jalv did not load $uri from $LV2_
 pids+=($!)
 wait_until 10 port_exists "capture:input" || fail "the capture client did not start"
 jack_connect "tavro:out" "capture:input" || fail "could not connect the plug-in's MIDI output"
+jack_connect "tavro:audio_out_1" "capture:audio" || fail "could not connect the plug-in's audio output"
 
-mkfifo "$work/transport.in"
-jack_transport < "$work/transport.in" > "$work/transport.log" 2>&1 &
+mkfifo "$work/transport.in" "$work/transport.out"
+"$timebase" timebase < "$work/transport.in" > "$work/transport.out" 2> "$work/transport.log" &
 pids+=($!)
-exec 7> "$work/transport.in"
+exec 7> "$work/transport.in" 8< "$work/transport.out"
 transport_open=1
 
-transport master
-transport tempo "$first_tempo"
-transport play
-sleep 3.5
-transport stop
-sleep 0.5
-
-transport tempo "$second_tempo"
-transport play
-wait_until 10 note_on_grid_sounds || fail "no note in the second phase"
-transport stop
+demands=()
+case "${scenario[0]}" in
+    stops)
+        transport tempo 150
+        transport play
+        sleep 3.5
+        transport stop
+        sleep 0.5
+        transport tempo 20
+        transport play
+        wait_until 10 a_note_sounds || fail "no note in the second phase"
+        transport stop
+        demands=(stop-ends-a-note)
+        ;;
+    tempo)
+        transport tempo 128
+        transport play
+        sleep 2.5
+        transport tempo "${scenario[1]}"
+        sleep 3
+        transport stop
+        ;;
+    relocate)
+        # At 128 BPM both targets fall inside the gate of a step with a note (steps 4 and 44),
+        # so the plug-in must chase that note at the target.
+        transport tempo 128
+        transport play
+        sleep 2
+        transport locate 24000
+        sleep 2
+        transport locate 250000
+        sleep 1.5
+        transport stop
+        demands=(chases)
+        ;;
+    tone)
+        transport tempo 20
+        transport play
+        sleep 4
+        transport stop
+        ;;
+    *)
+        fail "unknown scenario ${scenario[*]}"
+        ;;
+esac
 sleep 0.5
 
 # The capture is complete once its client has stopped.
 stop_process "${pids[2]}"
-/usr/bin/python3 "$checker" "$work/capture.txt" "$work/phrase.txt" "$rate"
+/usr/bin/python3 "$checker" "$work/capture.txt" "$work/phrase.txt" "$rate" "${demands[@]}"
+if [ "${scenario[0]}" = tone ]; then
+    /usr/bin/python3 "$(dirname "$checker")/check_tone.py" "$work/capture.txt" "$rate" "${scenario[1]}"
+fi

@@ -7,6 +7,11 @@
 // Xlib's default handler, which ends the process. Creating the two atoms first, as every desktop
 // session does, keeps window creation free of errors.
 //
+// Several test processes share one display, and the framework asks the server about windows it
+// did not make (the one holding the input focus, for example), which another process may destroy
+// at that moment. A plug-in host keeps going on such a BadWindow; Xlib's default handler ends the
+// process, so the tests install a handler that ignores protocol errors, as hosts do.
+//
 // Construct one before the framework opens its own display connection (before
 // juce::ScopedJuceInitialiser_GUI) and keep it until after that connection is closed: the server
 // forgets its atoms whenever its last client disconnects. Xlib is reached through the library the
@@ -26,9 +31,13 @@ public:
 
         const auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (library, "XOpenDisplay"));
         const auto internAtoms = reinterpret_cast<InternAtoms> (dlsym (library, "XInternAtoms"));
+        const auto setErrorHandler = reinterpret_cast<SetErrorHandler> (dlsym (library, "XSetErrorHandler"));
         closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (library, "XCloseDisplay"));
-        if (openDisplay == nullptr || internAtoms == nullptr || closeDisplay == nullptr)
+        if (openDisplay == nullptr || internAtoms == nullptr || closeDisplay == nullptr
+            || setErrorHandler == nullptr)
             return;
+
+        setErrorHandler (ignoreProtocolError);
 
         display = openDisplay (nullptr);
         if (display == nullptr)
@@ -55,6 +64,10 @@ private:
     using OpenDisplay = Display* (*) (const char*);
     using InternAtoms = int (*) (Display*, char**, int, int, unsigned long*);
     using CloseDisplay = int (*) (Display*);
+    using ErrorHandler = int (*) (Display*, void*);
+    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+
+    static int ignoreProtocolError (Display*, void*) { return 0; }
 
     // Xlib keeps process-wide caches in its globals. Held open here, it stays loaded when the
     // framework closes its own handle at shutdown, so those caches never turn into leaks.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -93,4 +95,109 @@ TEST (HostPositionHold, KeepsTheReportedTempoAndPlayingFlag)
     EXPECT_EQ (later->getBpm(), 133.0);
     EXPECT_TRUE (later->getIsPlaying());
     EXPECT_NEAR (*later->getPpqPosition(), 64 * 133.0 / (60.0 * 44100.0), 1e-15);
+}
+
+namespace
+{
+
+// A host like jalv under a timebase master that keeps bar and beat continuous, as a DAW does:
+// 4/4, blocks of 256 samples at 48000 Hz, one tempo change at a block boundary, and a position
+// report only when the transport starts and when the tempo changes, carrying bar, beat inside
+// the bar, time signature, tempo and frame but no beat count.
+struct TempoChange
+{
+    double firstBpm;
+    double secondBpm;
+    int changeBlock;
+};
+
+constexpr double hostRate = 48000.0;
+constexpr int hostBlock = 256;
+
+double hostQuarterNotes (const TempoChange& change, int block)
+{
+    const auto beatsPerBlock = [] (double bpm) { return hostBlock * bpm / (60.0 * hostRate); };
+    const int before = std::min (block, change.changeBlock);
+    return before * beatsPerBlock (change.firstBpm) + (block - before) * beatsPerBlock (change.secondBpm);
+}
+
+Position hostReport (const TempoChange& change, int block)
+{
+    const auto quarterNotes = hostQuarterNotes (change, block);
+    Position p;
+    p.setBarCount ((int64_t) std::floor (quarterNotes / 4.0));
+    p.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+    p.setBpm (block < change.changeBlock ? change.firstBpm : change.secondBpm);
+    p.setTimeInSamples ((int64_t) block * hostBlock);
+    p.setIsPlaying (true);
+    return p;
+}
+
+} // namespace
+
+TEST (HostPositionHold, FollowsTheHostsBarAndBeatAcrossTempoChanges)
+{
+    const TempoChange changes[] = { { 128.0, 60.0, 200 }, { 128.0, 300.0, 150 }, { 300.0, 128.0, 150 } };
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (::testing::Message() << change.firstBpm << " to " << change.secondBpm << " BPM");
+        tavro::HostPositionHold hold;
+        for (int block = 0; block < change.changeBlock + 400; ++block)
+        {
+            juce::Optional<Position> sent;
+            if (block == 0 || block == change.changeBlock)
+            {
+                sent = hostReport (change, block);
+                hold.setSentBarBeat (hostQuarterNotes (change, block) - 4.0 * (double) *sent->getBarCount());
+            }
+            const auto position = hold.positionForBlock (sent, hostRate, hostBlock);
+            ASSERT_TRUE (position && position->getPpqPosition());
+            ASSERT_NEAR (*position->getPpqPosition(), hostQuarterNotes (change, block), 1e-9) << "block " << block;
+        }
+    }
+}
+
+TEST (HostPositionHold, CountsBarsInTheTimeSignaturesBeatUnit)
+{
+    // Bar 3 of 6/8, beat 4.5 of it: (3 × 6 + 4.5) eighths = 11.25 quarter notes.
+    struct Case { const char* name; juce::Optional<double> ppq; juce::Optional<double> barBeat; double expected; };
+    const Case cases[] = {
+        { "bar and beat inside the bar", juce::nullopt, 4.5, 11.25 },
+        { "a beat count wins", 2.0, 4.5, 2.0 },
+        { "without the beat inside the bar, the frame at the tempo", juce::nullopt, juce::nullopt, 4.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        tavro::HostPositionHold hold;
+        Position sent;
+        sent.setPpqPosition (c.ppq);
+        sent.setBarCount (3);
+        sent.setTimeSignature (juce::AudioPlayHead::TimeSignature { 6, 8 });
+        sent.setTimeInSamples (96000);
+        sent.setBpm (120.0);
+        if (c.barBeat)
+            hold.setSentBarBeat (*c.barBeat);
+        const auto position = hold.positionForBlock (sent, 48000.0, 480);
+        ASSERT_TRUE (position && position->getPpqPosition());
+        EXPECT_NEAR (*position->getPpqPosition(), c.expected, 1e-12);
+    }
+}
+
+TEST (HostPositionHold, TheBeatInsideTheBarBelongsToOneReportOnly)
+{
+    tavro::HostPositionHold hold;
+    hold.setSentBarBeat (2.0);
+    hold.positionForBlock (juce::nullopt, 48000.0, 480);
+
+    Position sent;
+    sent.setBarCount (1);
+    sent.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+    sent.setTimeInSamples (0);
+    sent.setBpm (120.0);
+    const auto position = hold.positionForBlock (sent, 48000.0, 480);
+    ASSERT_TRUE (position && position->getPpqPosition());
+    EXPECT_EQ (*position->getPpqPosition(), 0.0);
 }

@@ -11,8 +11,8 @@ namespace
 vn::Melody processorDefault()
 {
     vn::Melody m;
-    m.scale = 9;
-    m.style = 1;
+    m.scale = vn::phrygianDominant;
+    m.style = vn::flowGoa;
     m.generate (false);
     return m;
 }
@@ -50,19 +50,19 @@ TEST (MelodyRecord, ByteCopyIsACorrectCopy)
 
 TEST (MelodyChord, PitchRuleAndHarmonyVoices)
 {
-    struct Case { int key, octave, scale, harmony, range, degree; std::array<int, 4> notes; int count; };
+    struct Case { int key, octave; vn::ScaleIndex scale; vn::HarmonyMode harmony; int range, degree; std::array<int, 4> notes; int count; };
     const Case cases[] = {
-        { 0, 1, 0, 0, 2, 0,  { 48, 0, 0, 0 }, 1 },
-        { 0, 1, 0, 1, 2, 3,  { 53, 65, 0, 0 }, 2 },
-        { 0, 1, 0, 2, 2, 0,  { 48, 51, 0, 0 }, 2 },
-        { 0, 1, 0, 3, 2, 0,  { 48, 55, 0, 0 }, 2 },
-        { 0, 1, 0, 4, 2, 0,  { 48, 51, 55, 0 }, 3 },
-        { 0, 1, 0, 5, 2, 5,  { 56, 60, 63, 67 }, 4 },   // voices cross into the next octave
-        { 0, 1, 0, 6, 2, 0,  { 48, 50, 55, 0 }, 3 },
-        { 0, 1, 0, 7, 2, 0,  { 48, 53, 55, 0 }, 3 },
-        { 2, 0, 9, 0, 2, 8,  { 51, 0, 0, 0 }, 1 },      // key and register transpose
-        { 0, 1, 10, 0, 3, 14, { 82, 0, 0, 0 }, 1 },     // pentatonic: two octaves up, plus 10
-        { 11, 2, 10, 5, 3, 14, { 105, 110, 114, 119 }, 4 }, // the highest pitch any record reaches
+        { 0, 1, vn::naturalMinor, vn::monoAcid, 2, 0,  { 48, 0, 0, 0 }, 1 },
+        { 0, 1, vn::naturalMinor, vn::octaves, 2, 3,  { 53, 65, 0, 0 }, 2 },
+        { 0, 1, vn::naturalMinor, vn::scaleThirds, 2, 0,  { 48, 51, 0, 0 }, 2 },
+        { 0, 1, vn::naturalMinor, vn::scaleFifths, 2, 0,  { 48, 55, 0, 0 }, 2 },
+        { 0, 1, vn::naturalMinor, vn::diatonicTriads, 2, 0,  { 48, 51, 55, 0 }, 3 },
+        { 0, 1, vn::naturalMinor, vn::diatonicSevenths, 2, 5,  { 56, 60, 63, 67 }, 4 },   // voices cross into the next octave
+        { 0, 1, vn::naturalMinor, vn::sus2, 2, 0,  { 48, 50, 55, 0 }, 3 },
+        { 0, 1, vn::naturalMinor, vn::sus4, 2, 0,  { 48, 53, 55, 0 }, 3 },
+        { 2, 0, vn::phrygianDominant, vn::monoAcid, 2, 8,  { 51, 0, 0, 0 }, 1 },      // key and register transpose
+        { 0, 1, vn::minorPentatonic, vn::monoAcid, 3, 14, { 82, 0, 0, 0 }, 1 },     // pentatonic: two octaves up, plus 10
+        { 11, 2, vn::minorPentatonic, vn::diatonicSevenths, 3, 14, { 105, 110, 114, 119 }, 4 }, // the highest pitch any record reaches
     };
 
     for (const auto& c : cases)
@@ -84,7 +84,7 @@ TEST (MelodyChord, PitchRuleAndHarmonyVoices)
 TEST (MelodyChord, RestSoundsNothingWhateverTheFlagsAndHarmony)
 {
     vn::Melody m;
-    m.harmony = 5;
+    m.harmony = vn::diatonicSevenths;
     m.steps[0] = { 4, true, true, true, true };
     int count = -1;
     EXPECT_EQ (m.chord (0, count), (std::array<int, 4> {}));
@@ -118,12 +118,12 @@ TEST (MelodyValidity, FieldBounds)
         { "style 4",        [] (vn::Melody& m) { m.style = 4; }, false },
         { "accents 101",    [] (vn::Melody& m) { m.accents = 101; }, false },
         { "slides -1",      [] (vn::Melody& m) { m.slides = -1; }, false },
-        { "seed max",       [] (vn::Melody& m) { m.seed = 4294967295u; }, true },
+        { "seed max",       [] (vn::Melody& m) { m.seed = vn::largestSeed; }, true },
         { "degree span-1",  [] (vn::Melody& m) { m.steps[0].degree = 13; }, true },
         { "degree span",    [] (vn::Melody& m) { m.steps[0].degree = 14; }, false },
         { "degree -1",      [] (vn::Melody& m) { m.steps[5].degree = -1; }, false },
         { "hidden rest out of span", [] (vn::Melody& m) { m.length = 16; m.steps[40] = { 14, true, false, false, false }; }, false },
-        { "pentatonic shrinks span", [] (vn::Melody& m) { m.steps[2].degree = 12; m.scale = 10; }, false },
+        { "pentatonic shrinks span", [] (vn::Melody& m) { m.steps[2].degree = 12; m.scale = vn::minorPentatonic; }, false },
     };
 
     for (const auto& c : cases)
@@ -159,12 +159,12 @@ TEST (MelodyGeneration, ProcessorFirstPhrase)
 
 TEST (MelodyGeneration, ContourStyles)
 {
-    struct Case { int style; const char* steps; };
+    struct Case { vn::ContourStyle style; const char* steps; };
     const Case cases[] = {
-        { 0, "0 4a 2 4a 0 4ras 2 9a 0a 2 11 0 0 0a 9 7" },
-        { 1, "0 1s 3 3r 0as 2r 3ras 2a 0s 2a 3 4r 0 2a 3ra 1a" },
-        { 2, "0 3s 3 6r 0as 13r 6ras 11a 0s 2a 9 7r 0 0a 12ra 7a" },
-        { 3, "0 1ras 2a 3 0 5ras 6as 7r 7 9s 10 11s 7s 13a 0rs 1r" },
+        { vn::arpeggio, "0 4a 2 4a 0 4ras 2 9a 0a 2 11 0 0 0a 9 7" },
+        { vn::flowGoa, "0 1s 3 3r 0as 2r 3ras 2a 0s 2a 3 4r 0 2a 3ra 1a" },
+        { vn::psyScatter, "0 3s 3 6r 0as 13r 6ras 11a 0s 2a 9 7r 0 0a 12ra 7a" },
+        { vn::scaleSpiral, "0 1ras 2a 3 0 5ras 6as 7r 7 9s 10 11s 7s 13a 0rs 1r" },
     };
     for (const auto& c : cases)
     {
@@ -233,8 +233,8 @@ TEST (MelodyGeneration, FullyLockedPhraseIsUnchangedInBothModes)
 TEST (MelodyGeneration, ProgressionRootsOnBeats)
 {
     vn::Melody m;
-    m.progression = 1;
-    m.style = 0;
+    m.progression = vn::minorSixThreeSeven;
+    m.style = vn::arpeggio;
     m.length = 16;
     m.generate (false);
     EXPECT_EQ (m.steps[0].degree, 0);
@@ -250,7 +250,7 @@ TEST (MelodyGeneration, ProgressionRootsOnBeats)
         EXPECT_EQ (m.steps[(size_t) beat].degree, roots[(size_t) (beat / 16)]) << beat;
     }
 
-    m.scale = 10; // pentatonic: roots 5 and 6 become 0 and 1
+    m.scale = vn::minorPentatonic; // roots 5 and 6 become 0 and 1
     m.length = 16;
     m.generate (false);
     EXPECT_EQ (m.steps[4].degree, 0);
@@ -261,8 +261,8 @@ TEST (MelodyGeneration, ArpeggioIsClampedToTheTopDegree)
 {
     vn::Melody m;
     m.range = 1;
-    m.style = 0;
-    m.progression = 1;
+    m.style = vn::arpeggio;
+    m.progression = vn::minorSixThreeSeven;
     for (uint32_t seed = 1; seed < 40; ++seed)
     {
         m.seed = seed;
@@ -296,7 +296,7 @@ TEST (MelodyGeneration, DensityAndChanceExtremes)
 TEST (MelodySeed, AdvanceSkipsZero)
 {
     vn::Melody m;
-    m.seed = 4294967295u;
+    m.seed = vn::largestSeed;
     vn::advanceSeed (m);
     EXPECT_EQ (m.seed, 1u);
     vn::advanceSeed (m);
@@ -318,18 +318,26 @@ TEST (MelodySeed, EnteringSMinusOneThenGeneratingReproducesSeedS)
 
 TEST (MelodyStartingPoints, SetTheirGroupAndKeepKeyOctaveLengthTempoSeed)
 {
-    struct Case { int id, scale, style, harmony, progression, density, accents, slides, gate; };
+    struct Case
+    {
+        vn::StartingPoint id;
+        vn::ScaleIndex scale;
+        vn::ContourStyle style;
+        vn::HarmonyMode harmony;
+        vn::ProgressionIndex progression;
+        int density, accents, slides, gate;
+    };
     const Case cases[] = {
-        { 1, 9, 1, 0, 0, 95, 35, 40, 65 },
-        { 2, 3, 2, 0, 0, 85, 55, 25, 45 },
-        { 3, 0, 0, 2, 1, 85, 35, 25, 65 },
-        { 4, 7, 1, 0, 0, 65, 35, 25, 55 },
+        { vn::goaSpiral, vn::phrygianDominant, vn::flowGoa, vn::monoAcid, vn::rootPedal, 95, 35, 40, 65 },
+        { vn::psyAcid, vn::phrygian, vn::psyScatter, vn::monoAcid, vn::rootPedal, 85, 55, 25, 45 },
+        { vn::upliftingTrance, vn::naturalMinor, vn::arpeggio, vn::scaleThirds, vn::minorSixThreeSeven, 85, 35, 25, 65 },
+        { vn::progressivePulse, vn::harmonicMinor, vn::flowGoa, vn::monoAcid, vn::rootPedal, 65, 35, 25, 55 },
     };
     for (const auto& c : cases)
     {
         vn::Melody m;
         m.key = 5; m.octave = 2; m.length = 64; m.tempo = 130; m.seed = 9;
-        m.harmony = 7; m.range = 3; m.swing = 30;
+        m.harmony = vn::sus4; m.range = 3; m.swing = 30;
         vn::applyStartingPoint (m, c.id);
 
         EXPECT_EQ (m.scale, c.scale) << c.id;

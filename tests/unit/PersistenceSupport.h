@@ -37,7 +37,7 @@ inline vn::Melody variedPhrase (int n)
     m.length = vn::lengthForId (1 + random.nextInt (3));
     vn::advanceSeed (m);
     m.generate (false);
-    m.seed = n == 0 ? 4294967295u : (uint32_t) n;
+    m.seed = n == 0 ? vn::largestSeed : (uint32_t) n;
 
     for (auto& step : m.steps)
         step.locked = random.nextInt (5) == 0;

@@ -9,6 +9,7 @@
 
 namespace
 {
+using Request = TavroProcessor::TransportRequest;
 
 constexpr double phraseTempo = 100.0;
 constexpr double hostTempo = 128.0;
@@ -84,44 +85,44 @@ TEST (PlaybackTransport, FollowLocalPlayAndStopInTheOrderOfEvents)
     {
         bool follow;
         Host host;
-        int32_t request;
+        Request request;
         bool playing, following, localOverride;
         double tempo;
     };
     struct Scenario { const char* name; std::vector<Block> blocks; };
     const Scenario scenarios[] = {
         { "a stopped host plays nothing until PLAY; its start takes over and its stop stops",
-          { { true, Host::stopped, 0, false, true, false, hostTempo },
-            { true, Host::stopped, 1, true, true, true, hostTempo },
-            { true, Host::stopped, 0, true, true, true, hostTempo },
-            { true, Host::playing, 0, true, true, false, hostTempo },
-            { true, Host::stopped, 0, false, true, false, hostTempo } } },
+          { { true, Host::stopped, Request::none, false, true, false, hostTempo },
+            { true, Host::stopped, Request::play, true, true, true, hostTempo },
+            { true, Host::stopped, Request::none, true, true, true, hostTempo },
+            { true, Host::playing, Request::none, true, true, false, hostTempo },
+            { true, Host::stopped, Request::none, false, true, false, hostTempo } } },
         { "without following only PLAY and STOP count, at the phrase's tempo",
-          { { false, Host::playing, 0, false, false, false, phraseTempo },
-            { false, Host::playing, 1, true, false, true, phraseTempo },
-            { false, Host::stopped, 0, true, false, true, phraseTempo },
-            { false, Host::playing, 0, true, false, true, phraseTempo },
-            { false, Host::playing, 2, false, false, true, phraseTempo } } },
+          { { false, Host::playing, Request::none, false, false, false, phraseTempo },
+            { false, Host::playing, Request::play, true, false, true, phraseTempo },
+            { false, Host::stopped, Request::none, true, false, true, phraseTempo },
+            { false, Host::playing, Request::none, true, false, true, phraseTempo },
+            { false, Host::playing, Request::stop, false, false, true, phraseTempo } } },
         { "STOP silences a playing host until the host's next stop or start",
-          { { true, Host::playing, 0, true, true, false, hostTempo },
-            { true, Host::playing, 2, false, true, true, hostTempo },
-            { true, Host::playing, 0, false, true, true, hostTempo },
-            { true, Host::stopped, 0, false, true, false, hostTempo },
-            { true, Host::playing, 0, true, true, false, hostTempo } } },
+          { { true, Host::playing, Request::none, true, true, false, hostTempo },
+            { true, Host::playing, Request::stop, false, true, true, hostTempo },
+            { true, Host::playing, Request::none, false, true, true, hostTempo },
+            { true, Host::stopped, Request::none, false, true, false, hostTempo },
+            { true, Host::playing, Request::none, true, true, false, hostTempo } } },
         { "a restored state hands the transport back to the host",
-          { { true, Host::playing, 2, false, true, true, hostTempo },
-            { true, Host::playing, 3, true, true, false, hostTempo } } },
+          { { true, Host::playing, Request::stop, false, true, true, hostTempo },
+            { true, Host::playing, Request::followHost, true, true, false, hostTempo } } },
         { "following a host that already plays ends a local play",
-          { { false, Host::playing, 1, true, false, true, phraseTempo },
-            { true, Host::playing, 0, true, true, false, hostTempo } } },
+          { { false, Host::playing, Request::play, true, false, true, phraseTempo },
+            { true, Host::playing, Request::none, true, true, false, hostTempo } } },
         { "following a stopped host keeps a local play, at the host's tempo",
-          { { false, Host::stopped, 1, true, false, true, phraseTempo },
-            { true, Host::stopped, 0, true, true, true, hostTempo },
-            { false, Host::stopped, 0, true, false, true, phraseTempo } } },
+          { { false, Host::stopped, Request::play, true, false, true, phraseTempo },
+            { true, Host::stopped, Request::none, true, true, true, hostTempo },
+            { false, Host::stopped, Request::none, true, false, true, phraseTempo } } },
         { "a host without a position is not followed",
-          { { true, Host::absent, 0, false, false, false, phraseTempo },
-            { true, Host::absent, 1, true, false, true, phraseTempo },
-            { true, Host::absent, 3, false, false, false, phraseTempo } } },
+          { { true, Host::absent, Request::none, false, false, false, phraseTempo },
+            { true, Host::absent, Request::play, true, false, true, phraseTempo },
+            { true, Host::absent, Request::followHost, false, false, false, phraseTempo } } },
     };
 
     for (const auto& scenario : scenarios)
@@ -146,7 +147,7 @@ TEST (PlaybackTransport, FollowLocalPlayAndStopInTheOrderOfEvents)
             EXPECT_EQ (s.following, b.following);
             EXPECT_EQ (s.localOverride, b.localOverride);
             EXPECT_EQ (s.tempo, b.tempo);
-            EXPECT_EQ (h.processor.transportRequest.load(), 0);
+            EXPECT_EQ (h.processor.transportRequest.load(), Request::none);
         }
     }
 }
@@ -159,11 +160,11 @@ TEST (PlaybackTransport, FollowingBeginningOrEndingRestartsTheNotesUnderWay)
     h.usePhrase (phrase);
     h.setParameter ("follow", 0.0f);
     h.host.report (0.0, hostTempo, false);
-    h.processor.transportRequest.store (1);
-    EXPECT_EQ (h.run (512), (std::vector<SentNote> { { 0, 1, 48, 88, true } }));
+    h.processor.transportRequest.store (Request::play);
+    EXPECT_EQ (h.run (512), (std::vector<SentNote> { { 0, vn::midiChannel, 48, vn::plainVelocity, true } }));
     EXPECT_TRUE (h.run (512).empty()) << "a seamless block";
 
-    const std::vector<SentNote> restarted { { 0, 1, 48, 0, true }, { 0, 1, 48, 88, true } };
+    const std::vector<SentNote> restarted { { 0, vn::midiChannel, 48, 0, true }, { 0, vn::midiChannel, 48, vn::plainVelocity, true } };
     h.setParameter ("follow", 1.0f);
     EXPECT_EQ (h.run (512), restarted);
     h.setParameter ("follow", 0.0f);
@@ -175,12 +176,12 @@ TEST (PlaybackTransport, HostStartRestartsTheNotesEvenWhereTheLocalPlayWas)
     PlaybackHarness h;
     h.usePhrase (phraseOf (16, "0"));
     h.host.report (0.0, hostTempo, false);
-    h.processor.transportRequest.store (1);
-    EXPECT_EQ (h.run (512), (std::vector<SentNote> { { 0, 1, 48, 88, true } }));
+    h.processor.transportRequest.store (Request::play);
+    EXPECT_EQ (h.run (512), (std::vector<SentNote> { { 0, vn::midiChannel, 48, vn::plainVelocity, true } }));
 
     const double localPosition = 512 * (hostTempo / (48000.0 * 60.0));
     h.host.report (localPosition, hostTempo, true);
-    EXPECT_EQ (h.run (512), (std::vector<SentNote> { { 0, 1, 48, 0, true }, { 0, 1, 48, 88, true } }));
+    EXPECT_EQ (h.run (512), (std::vector<SentNote> { { 0, vn::midiChannel, 48, 0, true }, { 0, vn::midiChannel, 48, vn::plainVelocity, true } }));
     EXPECT_FALSE (h.processor.localOverride.load());
 }
 
@@ -188,8 +189,8 @@ TEST (PlaybackTransport, LaterRequestReplacesAnUntakenOne)
 {
     PlaybackHarness h;
     h.host.report (0.0, hostTempo, true);
-    h.processor.transportRequest.store (1);
-    h.processor.transportRequest.store (2);
+    h.processor.transportRequest.store (Request::play);
+    h.processor.transportRequest.store (Request::stop);
     h.run (512);
     EXPECT_FALSE (h.processor.playing.load());
     EXPECT_TRUE (h.processor.localOverride.load());
@@ -202,7 +203,7 @@ TEST (PlaybackTransport, LocalPlayStartsAtTheFirstStepAndAdvancesByEachBlock)
     h.setParameter ("follow", 0.0f);
     const double beatsPerBlock = 1000 * phraseTempo / (60.0 * 48000.0);
 
-    h.processor.transportRequest.store (1);
+    h.processor.transportRequest.store (Request::play);
     const auto first = h.run (1000);
     ASSERT_FALSE (first.empty());
     EXPECT_EQ (first.front().sample, 0) << "step 0 sounds at once";
@@ -214,10 +215,10 @@ TEST (PlaybackTransport, LocalPlayStartsAtTheFirstStepAndAdvancesByEachBlock)
         EXPECT_NEAR (h.processor.phrasePosition.load(), std::fmod (block * beatsPerBlock, 8.0), 1e-9);
     }
 
-    h.processor.transportRequest.store (2);
+    h.processor.transportRequest.store (Request::stop);
     h.run (1000);
     EXPECT_EQ (h.processor.phrasePosition.load(), -1.0);
-    h.processor.transportRequest.store (1);
+    h.processor.transportRequest.store (Request::play);
     h.run (1000);
     EXPECT_EQ (h.processor.phrasePosition.load(), 0.0) << "PLAY starts from the beginning again";
 }
@@ -321,6 +322,44 @@ TEST (PlaybackHost, Lv2PositionWithoutBeatsIsTakenFromTheSampleTime)
     EXPECT_DOUBLE_EQ (lv2.processor.phrasePosition.load(), 2.02);
 }
 
+// An LV2 host like jalv reports bar, beat inside the bar, time signature, tempo and frame, but
+// no beat count, and only when its transport changes; across a tempo change the plug-in must
+// play exactly what it plays for a host that reports the exact position in every block.
+TEST (PlaybackHost, Lv2BarAndBeatAreFollowedAcrossTempoChanges)
+{
+    struct Change { double from, to; };
+    for (const auto& change : { Change { 128.0, 60.0 }, Change { 128.0, 300.0 } })
+    {
+        SCOPED_TRACE (::testing::Message() << change.from << " to " << change.to << " BPM");
+        PlaybackHarness everyBlock;
+        PlaybackHarness lv2 (48000.0, juce::AudioProcessor::wrapperType_LV2);
+        constexpr int blockSize = 256, changeBlock = 300;
+
+        double ppq = 0.0;
+        for (int block = 0; block < changeBlock + 600; ++block)
+        {
+            SCOPED_TRACE (block);
+            const double bpm = block < changeBlock ? change.from : change.to;
+            everyBlock.host.report (ppq, bpm, true);
+            lv2.host.reportNothing();
+            if (block == 0 || block == changeBlock)
+            {
+                juce::AudioPlayHead::PositionInfo info;
+                const auto bar = std::floor (ppq / 4.0);
+                info.setBarCount ((int64_t) bar);
+                info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+                info.setTimeInSamples ((int64_t) block * blockSize);
+                info.setBpm (bpm);
+                info.setIsPlaying (true);
+                lv2.host.position = info;
+                lv2.processor.receiveLv2BarBeat (ppq - 4.0 * bar);
+            }
+            ASSERT_EQ (lv2.run (blockSize), everyBlock.run (blockSize));
+            ppq += blockSize * bpm / (60.0 * 48000.0);
+        }
+    }
+}
+
 TEST (PlaybackHost, OtherFormatsFollowOnlyTheBlocksTheHostReports)
 {
     PlaybackHarness h;
@@ -330,6 +369,37 @@ TEST (PlaybackHost, OtherFormatsFollowOnlyTheBlocksTheHostReports)
     h.host.reportNothing();
     h.run (480);
     EXPECT_FALSE (h.processor.following.load());
+}
+
+TEST (PlaybackOutput, ANewProcessorFollowsTheHostAndSoundsThePreview)
+{
+    // The defaults: following on, preview sound on, level 0.18, the first tone. A processor set
+    // to them by hand and one set to anything else show which of them a new processor has.
+    struct Setting { const char* id; float value, other; };
+    const Setting settings[] = { { "follow", 1.0f, 0.0f }, { "monitor", 1.0f, 0.0f }, { "level", 0.18f, 0.3f }, { "tone", 0.0f, 2.0f } };
+
+    const auto play = [] (PlaybackHarness& h)
+    {
+        h.host.report (0.0, hostTempo, true);
+        h.run (512);
+        return std::vector<float> (h.buffer.getReadPointer (0), h.buffer.getReadPointer (0) + 512);
+    };
+
+    PlaybackHarness fresh;
+    const auto sound = play (fresh);
+    EXPECT_TRUE (fresh.processor.following.load());
+    EXPECT_EQ (fresh.processor.currentTempo.load(), hostTempo);
+    EXPECT_FALSE (isSilent (fresh.buffer));
+
+    for (const auto& s : settings)
+    {
+        SCOPED_TRACE (s.id);
+        PlaybackHarness same, other;
+        same.setParameter (s.id, s.value);
+        other.setParameter (s.id, s.other);
+        EXPECT_EQ (play (same), sound);
+        EXPECT_NE (play (other), sound);
+    }
 }
 
 TEST (PlaybackOutput, MonitorOffSilencesTheAudioButNotTheMidiOrTheVoices)
@@ -433,12 +503,12 @@ TEST (PlaybackOutput, NotesGoOutOnChannelOneWithTheTwoVelocitiesAndTheChordPitch
     for (const auto& n : notes)
     {
         ASSERT_TRUE (n.isNote) << n;
-        EXPECT_EQ (n.channel, 1) << n;
+        EXPECT_EQ (n.channel, vn::midiChannel) << n;
         velocities.insert (n.velocity);
         pitches.insert (n.note);
         balance[(size_t) n.note] += n.velocity > 0 ? 1 : -1;
     }
-    EXPECT_EQ (velocities, (std::set<int> { 0, 88, 118 }));
+    EXPECT_EQ (velocities, (std::set<int> { 0, vn::plainVelocity, vn::accentVelocity }));
     EXPECT_EQ (pitches, chordNotes);
     EXPECT_EQ (balance, (std::array<int, 128> {})) << "every note-on has its note-off, the last ones at the stop";
 }
@@ -447,8 +517,8 @@ TEST (PlaybackPhrase, ChangedPhraseEndsTheOldNotesAndChasesTheNew)
 {
     struct Case { const char* name; std::vector<const char*> changes; std::vector<SentNote> expected; };
     const Case cases[] = {
-        { "one change", { "2" }, { { 0, 1, 48, 0, true }, { 0, 1, 52, 88, true } } },
-        { "two changes between blocks: only the second plays", { "4", "2" }, { { 0, 1, 48, 0, true }, { 0, 1, 52, 88, true } } },
+        { "one change", { "2" }, { { 0, vn::midiChannel, 48, 0, true }, { 0, vn::midiChannel, 52, vn::plainVelocity, true } } },
+        { "two changes between blocks: only the second plays", { "4", "2" }, { { 0, vn::midiChannel, 48, 0, true }, { 0, vn::midiChannel, 52, vn::plainVelocity, true } } },
     };
 
     for (const auto& c : cases)

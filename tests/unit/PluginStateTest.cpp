@@ -63,7 +63,7 @@ struct StateTest : ::testing::Test
         setParameters (target, { 1.0f, 1.0f, 0.1f, 1.0f });
         target.editorWidth.store (1234);
         target.editorHeight.store (1000);
-        target.transportRequest.store (TavroProcessor::requestPlay);
+        target.transportRequest.store (TavroProcessor::TransportRequest::play);
         target.playing.store (true);
         target.localOverride.store (true);
     }
@@ -79,7 +79,7 @@ struct StateTest : ::testing::Test
             return false;
 
         // A restore is whole, never partial.
-        EXPECT_EQ (after.transport, TavroProcessor::requestFollowHost);
+        EXPECT_EQ (after.transport, TavroProcessor::TransportRequest::followHost);
         EXPECT_FALSE (after.playing);
         EXPECT_FALSE (after.localOverride);
         EXPECT_EQ (after.phrase, source.melody());
@@ -117,7 +117,7 @@ TEST_F (StateTest, WrittenAndRestoredGivesTheSameParametersPhraseAndSize)
     EXPECT_EQ (restored.phrase, source.melody());
     EXPECT_EQ (restored.width, 1500);
     EXPECT_EQ (restored.height, 1200);
-    EXPECT_EQ (restored.transport, TavroProcessor::requestFollowHost);
+    EXPECT_EQ (restored.transport, TavroProcessor::TransportRequest::followHost);
     EXPECT_FALSE (restored.playing);
     EXPECT_FALSE (restored.localOverride);
 }
@@ -133,14 +133,14 @@ TEST_F (StateTest, ManyPhrasesAndParameterValuesRoundTrip)
         source.editorWidth.store (720 + random.nextInt (1081));
         source.editorHeight.store (624 + random.nextInt (937));
 
-        target.transportRequest.store (0);
+        target.transportRequest.store (TavroProcessor::TransportRequest::none);
         restore (stateOf (source));
         const ProcessorSnapshot expected (source), restored (target);
         EXPECT_EQ (restored.parameters, expected.parameters) << n;
         EXPECT_EQ (restored.phrase, expected.phrase) << n;
         EXPECT_EQ (restored.width, expected.width) << n;
         EXPECT_EQ (restored.height, expected.height) << n;
-        EXPECT_EQ (restored.transport, TavroProcessor::requestFollowHost) << n;
+        EXPECT_EQ (restored.transport, TavroProcessor::TransportRequest::followHost) << n;
     }
 }
 

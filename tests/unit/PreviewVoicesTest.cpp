@@ -133,7 +133,7 @@ TEST (PreviewVoices, FullyRisenSineNotePeaksAtItsSoftClippedVelocity)
 {
     // tanh (0.25 × velocity / 127) × 0.18
     struct Case { int velocity; double peak; };
-    const Case cases[] = { { 88, 0.030874 }, { 118, 0.041077 } };
+    const Case cases[] = { { vn::plainVelocity, 0.030874 }, { vn::accentVelocity, 0.041077 } };
 
     for (const auto& c : cases)
     {
@@ -148,15 +148,15 @@ TEST (PreviewVoices, FullyRisenSineNotePeaksAtItsSoftClippedVelocity)
 TEST (PreviewVoices, AccentIsLouderByTheVelocityRatioBeforeTheSoftClip)
 {
     VoiceBank plain, accented;
-    plain.voices.apply (60, 88);
-    accented.voices.apply (60, 118);
+    plain.voices.apply (60, vn::plainVelocity);
+    accented.voices.apply (60, vn::accentVelocity);
     for (int i = 0; i < 600; ++i)
     {
         const double a = std::atanh (plain.renderOne (pureSine, 0.5) / 0.5);
         const double b = std::atanh (accented.renderOne (pureSine, 0.5) / 0.5);
         if (std::abs (a) > 1e-4)
         {
-            EXPECT_NEAR (b / a, 118.0 / 88.0, 1e-4) << "sample " << i;
+            EXPECT_NEAR (b / a, (double) vn::accentVelocity / vn::plainVelocity, 1e-4) << "sample " << i;
         }
     }
 }
@@ -191,10 +191,10 @@ TEST (PreviewVoices, EnvelopeRisesAndFadesAtItsFixedRates)
 TEST (PreviewVoices, RepeatedNoteRestartsFromSilence)
 {
     VoiceBank bank;
-    bank.voices.apply (64, 118);
+    bank.voices.apply (64, vn::accentVelocity);
     bank.renderMany (5000);
     bank.voices.apply (64, 0);
-    bank.voices.apply (64, 88);
+    bank.voices.apply (64, vn::plainVelocity);
     const float first = bank.renderOne();
     EXPECT_DOUBLE_EQ (bank.level[64], 0.003);
     EXPECT_LT (std::abs (first), 0.0001f);

@@ -12,7 +12,8 @@ struct ProcessorSnapshot
 
     std::array<float, 4> parameters {};
     vn::Melody phrase;
-    int width = 0, height = 0, transport = 0;
+    int width = 0, height = 0;
+    TavroProcessor::TransportRequest transport = TavroProcessor::TransportRequest::none;
     bool playing = false, localOverride = false;
 
     explicit ProcessorSnapshot (const TavroProcessor& p)

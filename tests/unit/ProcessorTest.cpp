@@ -27,8 +27,8 @@ TEST_F (ProcessorTest, FirstPhraseIsTheGeneratedGoaDefault)
 {
     const auto m = processor.melody();
     EXPECT_TRUE (m.valid());
-    EXPECT_EQ (m.scale, 9);
-    EXPECT_EQ (m.style, 1);
+    EXPECT_EQ (m.scale, vn::phrygianDominant);
+    EXPECT_EQ (m.style, vn::flowGoa);
     EXPECT_EQ (describeSteps (m, 32),
                "0 1s 3 3r 0as 2r 3ras 2a 0s 2a 3 4r 0 2a 3ra 1a 0 2s 0 0 0a 0a 0s 0 0 0a 0 0r 0a 0s 0 2as");
 }
@@ -42,7 +42,7 @@ TEST_F (ProcessorTest, StatusBeforeAnyBlock)
     EXPECT_EQ (processor.phrasePosition.load(), -1.0);
     EXPECT_EQ (processor.editorWidth.load(), 1080);
     EXPECT_EQ (processor.editorHeight.load(), 936);
-    EXPECT_EQ (processor.transportRequest.load(), 0);
+    EXPECT_EQ (processor.transportRequest.load(), TavroProcessor::TransportRequest::none);
 }
 
 TEST_F (ProcessorTest, PropertiesAndPrograms)
@@ -65,7 +65,8 @@ TEST_F (ProcessorTest, PropertiesAndPrograms)
     EXPECT_TRUE (processor.getBus (false, 0)->isEnabled());
 }
 
-TEST_F (ProcessorTest, ParametersInOrderWithTheirRangesAndDefaults)
+// What the defaults do is in PlaybackOutput.ANewProcessorFollowsTheHostAndSoundsThePreview.
+TEST_F (ProcessorTest, ParametersInOrderWithTheirRanges)
 {
     const auto& params = processor.getParameters();
     ASSERT_EQ (params.size(), 4);
@@ -78,11 +79,6 @@ TEST_F (ProcessorTest, ParametersInOrderWithTheirRangesAndDefaults)
         EXPECT_EQ (p->getParameterID(), ids[i]);
         EXPECT_EQ (p->getName (100), names[i]);
     }
-
-    EXPECT_EQ (processor.state.getRawParameterValue ("follow")->load(), 1.0f);
-    EXPECT_EQ (processor.state.getRawParameterValue ("monitor")->load(), 1.0f);
-    EXPECT_FLOAT_EQ (processor.state.getRawParameterValue ("level")->load(), 0.18f);
-    EXPECT_EQ (processor.state.getRawParameterValue ("tone")->load(), 0.0f);
 
     auto* level = processor.state.getParameter ("level");
     EXPECT_EQ (level->getNormalisableRange().start, 0.0f);
@@ -128,16 +124,16 @@ TEST_F (ProcessorTest, SetMelodyTakesValidPhrasesAndRefusesInvalidOnesWithoutCha
 
 TEST_F (ProcessorTest, PrepareResetsTransportAndReleaseRequestsStop)
 {
-    processor.transportRequest.store (1);
+    processor.transportRequest.store (TavroProcessor::TransportRequest::play);
     processor.playing.store (true);
     processor.localOverride.store (true);
     processor.prepareToPlay (44100.0, 256);
-    EXPECT_EQ (processor.transportRequest.load(), 0);
+    EXPECT_EQ (processor.transportRequest.load(), TavroProcessor::TransportRequest::none);
     EXPECT_FALSE (processor.playing.load());
     EXPECT_FALSE (processor.localOverride.load());
 
     processor.playing.store (true);
     processor.releaseResources();
-    EXPECT_EQ (processor.transportRequest.load(), 2);
+    EXPECT_EQ (processor.transportRequest.load(), TavroProcessor::TransportRequest::stop);
     EXPECT_FALSE (processor.playing.load());
 }

@@ -17,7 +17,7 @@
 inline vn::Melody phraseOf (int length, const std::string& steps, int gate = 65, int swing = 0)
 {
     vn::Melody m;
-    m.scale = 1;
+    m.scale = vn::majorIonian;
     m.key = 0;
     m.octave = 1;
     m.range = 3;
@@ -88,12 +88,12 @@ inline std::vector<Played> noteOns (const std::vector<Played>& events)
 inline vn::Melody busiestPhrase()
 {
     vn::Melody m;
-    m.scale = 9;
-    m.style = 1;
+    m.scale = vn::phrygianDominant;
+    m.style = vn::flowGoa;
     m.length = 64;
-    m.harmony = 5;
+    m.harmony = vn::diatonicSevenths;
     m.gate = 95;
-    m.tempo = 240;
+    m.tempo = vn::fastestTempo;
     m.density = 100;
     m.generate (false);
     return m;

@@ -50,8 +50,8 @@ TEST (SequencerTiming, StepsLandOnTheirSamplesWithSwingAndGate)
             const int64_t at = pair * 12000;
             const int even = majorNote ((int) (2 * pair % 16));
             const int odd = majorNote ((int) ((2 * pair + 1) % 16));
-            for (const auto& e : { Played { at, even, 88 }, Played { at + c.evenOff, even, 0 },
-                                   Played { at + c.oddOn, odd, 88 }, Played { at + c.oddOff, odd, 0 } })
+            for (const auto& e : { Played { at, even, vn::plainVelocity }, Played { at + c.evenOff, even, 0 },
+                                   Played { at + c.oddOn, odd, vn::plainVelocity }, Played { at + c.oddOff, odd, 0 } })
                 if (e.sample < twoRepetitions)
                     expected.push_back (e);
         }
@@ -75,15 +75,15 @@ TEST (SequencerTiming, SpanLengthDoesNotChangeTheEvents)
 
 TEST (SequencerSlides, SlideEndsAfterTheNextNoteOnlyIntoAnotherPitch)
 {
-    // Step 4 starts at sample 24000, step 5 at 30000; 0.0125 quarter notes are 300 samples.
-    struct Case { const char* name; const char* steps; int harmony; int degree; int64_t off; };
+    // Step 4 starts at sample 24000, step 5 at 30000; the slide overlap, 0.0125 quarter notes, is 300 samples.
+    struct Case { const char* name; const char* steps; vn::HarmonyMode harmony; int degree; int64_t off; };
     const Case cases[] = {
-        { "plain note", "0 0 0 0 2 4", 0, 2, 27900 },
-        { "slide into another pitch", "0 0 0 0 2s 4", 0, 2, 30300 },
-        { "slide into a rest", "0 0 0 0 2s 4r", 0, 2, 27900 },
-        { "slide into the same pitch", "0 0 0 0 2s 2", 0, 2, 30000 },
-        { "octaves: the lower voice slides", "0 0 0 0 0s 7", 1, 0, 30300 },
-        { "octaves: the upper voice meets the next root", "0 0 0 0 0s 7", 1, 7, 30000 },
+        { "plain note", "0 0 0 0 2 4", vn::monoAcid, 2, 27900 },
+        { "slide into another pitch", "0 0 0 0 2s 4", vn::monoAcid, 2, 30300 },
+        { "slide into a rest", "0 0 0 0 2s 4r", vn::monoAcid, 2, 27900 },
+        { "slide into the same pitch", "0 0 0 0 2s 2", vn::monoAcid, 2, 30000 },
+        { "octaves: the lower voice slides", "0 0 0 0 0s 7", vn::octaves, 0, 30300 },
+        { "octaves: the upper voice meets the next root", "0 0 0 0 0s 7", vn::octaves, 7, 30000 },
     };
 
     for (const auto& c : cases)
@@ -102,7 +102,7 @@ TEST (SequencerSlides, SlideEndsAfterTheNextNoteOnlyIntoAnotherPitch)
         if (c.off == 30000)
         {
             ASSERT_NE (off + 1, events.end());
-            EXPECT_EQ (*(off + 1), (Played { 30000, note, 88 })) << "a new attack follows its note-off";
+            EXPECT_EQ (*(off + 1), (Played { 30000, note, vn::plainVelocity })) << "a new attack follows its note-off";
         }
     }
 }
@@ -112,7 +112,7 @@ TEST (SequencerSlides, SlideOnTheLastStepHasNoEffect)
     tavro::Sequencer sequencer;
     const auto phrase = phraseOf (16, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 2s");
     const auto events = eventsOfNote (playSpans (sequencer, phrase, 0.0, 100000), majorNote (2));
-    EXPECT_EQ (events, (std::vector<Played> { { 90000, 52, 88 }, { 93900, 52, 0 } }));
+    EXPECT_EQ (events, (std::vector<Played> { { 90000, 52, vn::plainVelocity }, { 93900, 52, 0 } }));
 }
 
 TEST (SequencerOrder, NoteOffsFirstThenPlainThenAccentedAtOneSample)
@@ -123,9 +123,9 @@ TEST (SequencerOrder, NoteOffsFirstThenPlainThenAccentedAtOneSample)
     const auto phrase = phraseOf (16, "0as 2");
     sequencer.process (phrase, 0.25, beatsPerSampleAt120, 512, true);
     ASSERT_EQ (sequencer.eventCount, 3);
-    EXPECT_EQ (sequencer.events[0].velocity, 88);
+    EXPECT_EQ (sequencer.events[0].velocity, vn::plainVelocity);
     EXPECT_EQ (sequencer.events[0].note, 52);
-    EXPECT_EQ (sequencer.events[1].velocity, 118);
+    EXPECT_EQ (sequencer.events[1].velocity, vn::accentVelocity);
     EXPECT_EQ (sequencer.events[1].note, 48);
     EXPECT_EQ (sequencer.events[2].sample, 300);
     EXPECT_EQ (sequencer.events[2].velocity, 0);
@@ -137,11 +137,11 @@ TEST (SequencerChasing, StartingInsideANoteRestartsItAtTheFirstSample)
     // Gate 95: step 0 sounds from 0 to 5700, step 1 from 6000 to 11700, step 2 starts at 12000.
     struct Case { const char* steps; int64_t start; std::vector<Played> expected; };
     const Case cases[] = {
-        { "0 2 4", 0, { { 0, 48, 88 }, { 5700, 48, 0 }, { 6000, 52, 88 } } },
-        { "0 2 4", 1000, { { 0, 48, 88 }, { 4700, 48, 0 }, { 5000, 52, 88 } } },
-        { "0 2 4", 5699, { { 0, 48, 88 }, { 1, 48, 0 }, { 301, 52, 88 }, { 6001, 52, 0 }, { 6301, 55, 88 } } },
-        { "0 2 4", 5700, { { 300, 52, 88 }, { 6000, 52, 0 }, { 6300, 55, 88 } } },
-        { "0 2r 4", 6500, { { 5500, 55, 88 } } },
+        { "0 2 4", 0, { { 0, 48, vn::plainVelocity }, { 5700, 48, 0 }, { 6000, 52, vn::plainVelocity } } },
+        { "0 2 4", 1000, { { 0, 48, vn::plainVelocity }, { 4700, 48, 0 }, { 5000, 52, vn::plainVelocity } } },
+        { "0 2 4", 5699, { { 0, 48, vn::plainVelocity }, { 1, 48, 0 }, { 301, 52, vn::plainVelocity }, { 6001, 52, 0 }, { 6301, 55, vn::plainVelocity } } },
+        { "0 2 4", 5700, { { 300, 52, vn::plainVelocity }, { 6000, 52, 0 }, { 6300, 55, vn::plainVelocity } } },
+        { "0 2r 4", 6500, { { 5500, 55, vn::plainVelocity } } },
     };
 
     for (const auto& c : cases)
@@ -166,18 +166,18 @@ TEST (SequencerJumps, ThreeSamplesOfTimeCountAsAJumpTwoDoNot)
         ASSERT_TRUE (sequencer.sounding[48]);
 
         const auto next = playSpans (sequencer, phrase, (double) (512 + c.shift) * beatsPerSampleAt120, 512);
-        const auto expected = c.jump ? std::vector<Played> { { 0, 48, 0 }, { 0, 48, 88 } } : std::vector<Played> {};
+        const auto expected = c.jump ? std::vector<Played> { { 0, 48, 0 }, { 0, 48, vn::plainVelocity } } : std::vector<Played> {};
         EXPECT_EQ (next, expected);
     }
 }
 
 TEST (SequencerStops, StoppingEndsExactlyTheSoundingNotes)
 {
-    struct Case { int harmony; int64_t start; std::vector<Played> expected; };
+    struct Case { vn::HarmonyMode harmony; int64_t start; std::vector<Played> expected; };
     const Case cases[] = {
-        { 0, 0, { { 0, 48, 0 } } },
-        { 4, 0, { { 0, 48, 0 }, { 0, 52, 0 }, { 0, 55, 0 } } },
-        { 4, 4000, {} }, // step 0 ended at 3900
+        { vn::monoAcid, 0, { { 0, 48, 0 } } },
+        { vn::diatonicTriads, 0, { { 0, 48, 0 }, { 0, 52, 0 }, { 0, 55, 0 } } },
+        { vn::diatonicTriads, 4000, {} }, // step 0 ended at 3900
     };
 
     for (const auto& c : cases)
@@ -202,7 +202,7 @@ TEST (SequencerStops, RestartEndsTheOldPhraseAndChasesTheNewOne)
     playSpans (sequencer, phraseOf (16, "0"), 0.0, 512);
     sequencer.restart = true;
     EXPECT_EQ (playSpans (sequencer, phraseOf (16, "2"), 512 * beatsPerSampleAt120, 512),
-               (std::vector<Played> { { 0, 48, 0 }, { 0, 52, 88 } }));
+               (std::vector<Played> { { 0, 48, 0 }, { 0, 52, vn::plainVelocity } }));
 }
 
 TEST (SequencerStops, NothingPlaysWithoutAPlayablePhraseOrTempo)
@@ -252,7 +252,7 @@ TEST (SequencerLimits, EventsBeyond1024AreDroppedAfterTheForcedNoteOffs)
 {
     // Four voices on every step of a 64-step phrase at one step per sample: thousands of events.
     auto phrase = phraseOf (64, "");
-    phrase.harmony = 5;
+    phrase.harmony = vn::diatonicSevenths;
     phrase.steps[0].degree = 4;
     tavro::Sequencer sequencer;
     sequencer.sounding.fill (true);

@@ -1,0 +1,154 @@
+#include "SettingsFile.h"
+#include "FileReplace.h"
+#include "MelodyTree.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace
+{
+
+// The framework's properties file layout, which earlier releases wrote and read.
+constexpr const char* fileTag = "PROPERTIES";
+constexpr const char* valueTag = "VALUE";
+constexpr const char* nameAttribute = "name";
+constexpr const char* valueAttribute = "val";
+
+enum class PathKind
+{
+    missing,
+    regularFile,
+    other
+};
+
+// Decided before the file is opened: opening a FIFO for reading waits for a writer that never
+// comes, and a directory or a device is no settings file.
+PathKind pathKind (const juce::File& file)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status (file.getFullPathName().toStdString(), error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return PathKind::missing;
+    return ! error && status.type() == std::filesystem::file_type::regular ? PathKind::regularFile : PathKind::other;
+}
+
+// The text of a VALUE element: an XML child as the framework's properties file gives it back
+// (one line, no declaration), else its "val" attribute.
+juce::String valueText (const juce::XmlElement& value)
+{
+    if (const auto* child = value.getFirstChildElement())
+        return child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    return value.getStringAttribute (valueAttribute);
+}
+
+// Values that hold markup are parsed again later (the wrapper reads its device settings back as
+// XML, and the writer below stores markup as elements), so they pass the same guards as the file.
+bool isSafeValue (const juce::String& text)
+{
+    return ! text.containsChar ('<') || vn::parsePersistedXml (text) != nullptr;
+}
+
+std::optional<juce::StringPairArray> readValues (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    juce::MemoryBlock bytes;
+    if (! in.openedOk() || in.readIntoMemoryBlock (bytes, TavroSettingsFile::maxBytes + 1) > (size_t) TavroSettingsFile::maxBytes)
+        return {};
+
+    const auto document = vn::parsePersistedXml (vn::persistedText (bytes.getData(), bytes.getSize()));
+    if (document == nullptr || ! document->hasTagName (fileTag))
+        return {};
+
+    juce::StringPairArray values;
+    for (const auto* value : document->getChildWithTagNameIterator (valueTag))
+    {
+        const auto name = value->getStringAttribute (nameAttribute);
+        const auto text = valueText (*value);
+        if (! isSafeValue (text))
+            return {};
+        if (name.isNotEmpty())
+            values.set (name, text);
+    }
+    return values;
+}
+
+std::unique_ptr<juce::XmlElement> settingsDocument (const juce::StringPairArray& values)
+{
+    auto document = std::make_unique<juce::XmlElement> (fileTag);
+    for (int i = 0; i < values.size(); ++i)
+    {
+        auto* value = document->createNewChildElement (valueTag);
+        value->setAttribute (nameAttribute, values.getAllKeys()[i]);
+        if (auto markup = vn::parsePersistedXml (values.getAllValues()[i]))
+            value->addChildElement (markup.release());
+        else
+            value->setAttribute (valueAttribute, values.getAllValues()[i]);
+    }
+    return document;
+}
+
+} // namespace
+
+TavroSettingsFile::TavroSettingsFile (const juce::File& settingsFile) : file (settingsFile)
+{
+}
+
+TavroSettingsFile::Opened TavroSettingsFile::open()
+{
+    const auto kind = pathKind (file);
+    if (kind == PathKind::missing)
+        return Opened::noFile;
+
+    if (kind == PathKind::regularFile)
+    {
+        if (auto values = readValues (file))
+        {
+            const juce::ScopedLock held (getLock());
+            getAllProperties() = *values;
+            return Opened::restored;
+        }
+        if (setAsideUnreadableFile())
+            return Opened::setAside;
+    }
+
+    writable = false;
+    return Opened::cannotSave;
+}
+
+// Kept under a name that says what it is, for the user to look at or to send in.
+bool TavroSettingsFile::setAsideUnreadableFile()
+{
+    setAside = file.getSiblingFile (file.getFileName() + ".unreadable");
+    if (setAside.exists())
+        setAside = setAside.getNonexistentSibling (false);
+    return file.moveFileTo (setAside);
+}
+
+bool TavroSettingsFile::save()
+{
+    if (! writable)
+        return false;
+
+    std::unique_ptr<juce::XmlElement> document;
+    {
+        const juce::ScopedLock held (getLock());
+        document = settingsDocument (getAllProperties());
+    }
+
+    const bool saved = file.getParentDirectory().createDirectory().wasOk()
+                    && vn::writeThroughTemporary (file, [&document] (juce::OutputStream& out)
+                                                  {
+                                                      document->writeTo (out);
+                                                      return true;
+                                                  });
+    if (saved)
+        unsaved = false;
+    return saved;
+}
+
+void TavroSettingsFile::propertyChanged()
+{
+    unsaved = true;
+    if (onChange)
+        onChange();
+}

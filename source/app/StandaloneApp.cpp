@@ -1,0 +1,158 @@
+// The stand-alone application: the framework's wrapper window around the processor and its
+// editor, with a settings file that a bad file cannot stop and a failed save cannot destroy,
+// saved about a second after each change. Only the stand-alone build asks for this class (the
+// framework's stand-alone client calls juce_CreateApplication when the build defines
+// JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP); the plug-in formats never reference it.
+//
+// Threads: message thread only. The wrapper's audio callback never reaches anything here.
+#include <juce_core/system/juce_TargetPlatform.h>
+
+#if JucePlugin_Build_Standalone
+
+#include "Editor.h"
+#include "SaveDebounce.h"
+#include "SettingsFile.h"
+
+// The wrapper's window expects the headers that the framework's stand-alone client includes first.
+#include <juce_audio_plugin_client/juce_audio_plugin_client.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+namespace
+{
+
+// How often the plug-in state is taken into the settings to look for changes.
+constexpr int pollMilliseconds = 200;
+
+// Where the framework's wrapper has always kept its settings, so that earlier files are found.
+juce::File settingsLocation (const juce::String& applicationName)
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = applicationName;
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+#if JUCE_LINUX || JUCE_BSD
+    options.folderName = "~/.config";
+#endif
+    return options.getDefaultFile();
+}
+
+// A path as short as the status line needs it: the home folder as "~".
+juce::String shownPath (const juce::File& file)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    return file.isAChildOf (home) ? "~/" + file.getRelativePathFrom (home) : file.getFullPathName();
+}
+
+bool gestureUnderWay()
+{
+    return juce::Desktop::getInstance().getNumDraggingMouseSources() > 0;
+}
+
+} // namespace
+
+class TavroStandaloneApp final : public juce::JUCEApplication,
+                                 private juce::Timer
+{
+public:
+    const juce::String getApplicationName() override { return JucePlugin_Name; }
+    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void initialise (const juce::String&) override
+    {
+        settings = std::make_unique<TavroSettingsFile> (settingsLocation (getApplicationName()));
+        const auto opened = settings->open();
+        settings->onChange = [this] { debounce.changed (juce::Time::getMillisecondCounterHiRes()); };
+
+        window = std::make_unique<juce::StandaloneFilterWindow> (
+            getApplicationName(),
+            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+            settings.get(), false);
+        window->setVisible (true);
+
+        reportOpening (opened);
+        startTimer (pollMilliseconds);
+    }
+
+    void shutdown() override
+    {
+        stopTimer();
+        // The wrapper stores the window position and the device settings as it goes.
+        window = nullptr;
+        if (settings->hasUnsavedChanges())
+            settings->save();
+        settings = nullptr;
+    }
+
+    // As the framework's own application does it: the state first, then any open dialog closed
+    // before quitting.
+    void systemRequestedQuit() override
+    {
+        if (window != nullptr)
+            window->pluginHolder->savePluginState();
+
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            juce::Timer::callAfterDelay (100, []
+                                         {
+                                             if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                                 app->systemRequestedQuit();
+                                         });
+        }
+        else
+        {
+            quit();
+        }
+    }
+
+private:
+    // A changed plug-in state changes the settings value, which starts the wait for a write.
+    void timerCallback() override
+    {
+        window->pluginHolder->savePluginState();
+        if (debounce.due (juce::Time::getMillisecondCounterHiRes(), gestureUnderWay()))
+            saveSettings();
+    }
+
+    void saveSettings()
+    {
+        debounce.written();
+        if (settings->save())
+            return;
+
+        showStatus (settings->canSave() ? "Settings not saved to " + shownPath (settings->getFile()) + "; the previous file is kept."
+                                        : cannotSaveMessage());
+    }
+
+    void reportOpening (TavroSettingsFile::Opened opened)
+    {
+        if (opened == TavroSettingsFile::Opened::setAside)
+            showStatus ("Unreadable settings kept as " + settings->getSetAsideFile().getFileName()
+                        + "; started with defaults.");
+        else if (opened == TavroSettingsFile::Opened::cannotSave)
+            showStatus (cannotSaveMessage());
+    }
+
+    juce::String cannotSaveMessage() const
+    {
+        return "Settings cannot be saved to " + shownPath (settings->getFile()) + "; started with defaults.";
+    }
+
+    // The editor's status line is where the user looks for outcomes.
+    void showStatus (const juce::String& text)
+    {
+        if (auto* editor = dynamic_cast<TavroEditor*> (window->getAudioProcessor()->getActiveEditor()))
+            editor->showStatus (text);
+    }
+
+    std::unique_ptr<TavroSettingsFile> settings;
+    std::unique_ptr<juce::StandaloneFilterWindow> window;
+    SaveDebounce debounce;
+};
+
+JUCE_CREATE_APPLICATION_DEFINE (TavroStandaloneApp)
+
+#endif

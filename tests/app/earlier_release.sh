@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Settings written by the earlier release (earlier-release.settings, the framework wrapper's own
+# file after two GENERATEs) still restore their phrase: the app starts with another phrase than
+# its default one and writes back the very plug-in state it read.
+#
+# Usage: earlier_release.sh <app executable> <work folder>
+set -euo pipefail
+
+app="$1"
+work="$2"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+source "$root/tests/app/settings_driver.sh"
+prepare_work
+
+start_xvfb
+start_app
+capture_roll "$work/roll-default.png"
+close_with_close_button
+
+fixture="$root/tests/app/earlier-release.settings"
+cp "$fixture" "$(settings_file)"
+start_app
+capture_roll "$work/roll-earlier.png"
+! same_image "$work/roll-default.png" "$work/roll-earlier.png" || fail "the earlier release's phrase did not come back"
+close_with_close_button
+
+[ "$(plugin_state "$(settings_file)")" = "$(plugin_state "$fixture")" ] \
+    || fail "the plug-in state written back differs from the one read"
+echo "PASS"

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# A settings file of 30,000 nested elements (about 90 KB), which would exhaust the XML parser's
+# stack, does not stop the app: it starts with defaults, keeps the file under a name that says it
+# was unreadable, says so in the status line, and saves fresh settings in its place.
+#
+# Usage: nested_settings.sh <app executable> <work folder>
+set -euo pipefail
+
+app="$1"
+work="$2"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+source "$root/tests/app/settings_driver.sh"
+prepare_work
+
+mkdir -p "$(settings_folder)"
+/usr/bin/python3 -c '
+import sys
+sys.stdout.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"audioSetup\">"
+                 + "<a>" * 30000 + "</a>" * 30000 + "</VALUE></PROPERTIES>\n")' > "$(settings_file)"
+cp "$(settings_file)" "$work/nested.settings"
+
+start_xvfb
+start_app
+expect_status "Unreadable settings kept"
+kept="$(settings_folder)/Varnel TAVRO.settings.unreadable"
+cmp -s "$kept" "$work/nested.settings" || fail "the unreadable file was not kept as $kept"
+
+close_with_close_button
+complete_settings "$(settings_file)" || fail "no fresh settings file after quitting"
+echo "PASS"

@@ -1,0 +1,41 @@
+# Sourced by the stand-alone app's settings scripts, on top of the app driver: where the app
+# keeps its settings, reading the editor's status line, and settings files checked as XML.
+source "$root/tests/standalone_driver.sh"
+
+settings_folder() { echo "$HOME/.config"; }
+settings_file() { echo "$HOME/.config/Varnel TAVRO.settings"; }
+
+# The editor's status line as text, read by OCR from a capture enlarged and turned dark on light.
+status_text() {
+    capture_box statusLine "$work/status.png"
+    convert "$work/status.png" -colorspace Gray -negate -resize 400% "$work/status-large.png"
+    tesseract "$work/status-large.png" - --psm 7 2> /dev/null | tr -s ' \n' ' '
+}
+
+status_contains() { status_text | grep -qiF "$1"; }
+
+# Waits until the status line shows a text (a message is held there for five seconds).
+expect_status() {
+    eventually status_contains "$1" || fail "the status line never said \"$1\" (last read: $(status_text))"
+}
+
+# A settings file that the framework's properties format reader would take: one complete XML
+# document with a PROPERTIES root, holding the plug-in state.
+complete_settings() {
+    /usr/bin/python3 - "$1" << 'PY'
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+assert root.tag == "PROPERTIES", root.tag
+assert any(v.get("name") == "filterState" and v.get("val") for v in root.iter("VALUE")), "no plug-in state"
+PY
+}
+
+# The plug-in state held by a settings file.
+plugin_state() {
+    /usr/bin/python3 - "$1" << 'PY'
+import sys, xml.etree.ElementTree as ET
+print(next(v.get("val") for v in ET.parse(sys.argv[1]).getroot().iter("VALUE") if v.get("name") == "filterState"))
+PY
+}
+
+click_generate() { click_control generateButton; }

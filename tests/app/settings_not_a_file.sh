@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# A FIFO or a directory where the settings file belongs: the app neither hangs nor saves
+# silently into nothing. It starts with defaults, says in the status line that settings cannot
+# be saved and where, quits normally and leaves the path as it found it.
+#
+# Usage: settings_not_a_file.sh <app executable> <work folder> fifo|directory
+set -euo pipefail
+
+app="$1"
+work="$2"
+kind="$3"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+source "$root/tests/app/settings_driver.sh"
+prepare_work
+
+mkdir -p "$(settings_folder)"
+case "$kind" in
+    fifo) mkfifo "$(settings_file)" ;;
+    directory) mkdir "$(settings_file)" ;;
+    *) echo "unknown kind $kind" >&2; exit 2 ;;
+esac
+
+start_xvfb
+start_app
+expect_status "cannot be saved to"
+status_contains "TAVRO.settings" || fail "the status line does not say where: $(status_text)"
+
+close_with_close_button
+case "$kind" in
+    fifo) [ -p "$(settings_file)" ] || fail "the FIFO was replaced" ;;
+    directory) [ -d "$(settings_file)" ] || fail "the directory was replaced" ;;
+esac
+echo "PASS"

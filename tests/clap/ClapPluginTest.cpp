@@ -1,0 +1,351 @@
+// The built CLAP plug-in in the test host of ClapHost.h: what it tells a host about itself, and
+// what it plays under a host transport at 128 BPM with exact positions: the default phrase on
+// MIDI channel 1, each step's notes on the 1/16 grid with its velocity, no note doubled or
+// restarted, every sounding note ended when the transport stops; and its state, saved by one
+// instance and loaded into a second one.
+#include "ClapHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+namespace
+{
+
+constexpr double sampleRate = 48000.0;
+constexpr double tempo = 128.0;
+constexpr int64_t stepSamples = 5625; // a sixteenth note at 128 BPM and 48 kHz
+constexpr int64_t gridTolerance = 1;
+constexpr int64_t playedSamples = 4 * 48000;
+constexpr uint32_t maxBlock = 512;
+constexpr uint32_t blockPattern[] = { 256, 100, 512, 333 };
+
+struct Step
+{
+    bool accent = false;
+    std::vector<int> notes;
+};
+
+struct Phrase
+{
+    int swing = 0;
+    std::vector<Step> steps;
+};
+
+// The phrase a new processor plays, as the phrase printer lists it.
+Phrase defaultPhrase()
+{
+    Phrase phrase;
+    auto* printer = popen (TAVRO_PHRASE_PRINTER, "r");
+    if (printer == nullptr)
+        return phrase;
+
+    std::string text;
+    char buffer[4096];
+    while (const auto count = fread (buffer, 1, sizeof (buffer), printer))
+        text.append (buffer, count);
+    pclose (printer);
+
+    std::istringstream lines (text);
+    std::string line;
+    while (std::getline (lines, line))
+    {
+        std::istringstream words (line);
+        std::string key, ignored;
+        words >> key;
+        if (key == "swing")
+        {
+            words >> phrase.swing;
+        }
+        else if (key == "step")
+        {
+            Step step;
+            int accent = 0;
+            words >> ignored >> ignored >> accent >> ignored;
+            step.accent = accent == 1;
+            for (int note = 0; words >> note;)
+                step.notes.push_back (note);
+            phrase.steps.push_back (step);
+        }
+    }
+    return phrase;
+}
+
+struct Played
+{
+    std::vector<claphost::MidiEvent> midi;
+    int64_t stopSample = 0;
+};
+
+bool noteOn (const claphost::MidiEvent& e) { return (e.status & 0xF0) == 0x90 && e.data2 > 0; }
+bool noteOff (const claphost::MidiEvent& e) { return (e.status & 0xF0) == 0x80 || ((e.status & 0xF0) == 0x90 && e.data2 == 0); }
+
+// Notes sounding after the events before `sample`.
+std::map<int, int64_t> soundingBefore (const std::vector<claphost::MidiEvent>& midi, int64_t sample)
+{
+    std::map<int, int64_t> sounding;
+    for (const auto& e : midi)
+    {
+        if (e.sample >= sample)
+            break;
+        if (noteOn (e))
+            sounding[e.data1] = e.sample;
+        else if (noteOff (e))
+            sounding.erase (e.data1);
+    }
+    return sounding;
+}
+
+// Rolls the transport from zero for four seconds, on until a note sounds, then stops it for a
+// few blocks; blocks of varying sizes, as hosts give them.
+Played play (claphost::Instance& instance)
+{
+    Played played;
+    claphost::Transport transport { tempo, sampleRate, 0, true };
+    for (size_t block = 0;; ++block)
+    {
+        if (transport.position >= playedSamples && ! soundingBefore (played.midi, transport.position).empty())
+            break;
+        const auto frames = blockPattern[block % std::size (blockPattern)];
+        EXPECT_TRUE (instance.process (frames, transport, played.midi));
+        transport.position += frames;
+    }
+
+    played.stopSample = transport.position;
+    transport.playing = false;
+    for (int block = 0; block < 4; ++block)
+        EXPECT_TRUE (instance.process (256, transport, played.midi));
+    return played;
+}
+
+// Every message a note message on channel 1, every note-on with the velocity of a plain (88)
+// or accented (118) step; no note started while it sounds or ended while it is silent.
+void expectCleanNoteMessages (const std::vector<claphost::MidiEvent>& midi)
+{
+    std::map<int, bool> sounding;
+    for (const auto& e : midi)
+    {
+        SCOPED_TRACE ("message at sample " + std::to_string (e.sample) + ", note " + std::to_string (e.data1));
+        EXPECT_EQ (e.status & 0x0F, 0) << "MIDI channel " << (e.status & 0x0F) + 1;
+        ASSERT_TRUE (noteOn (e) || noteOff (e)) << "status " << (int) e.status;
+        if (noteOn (e))
+        {
+            EXPECT_TRUE (e.data2 == 88 || e.data2 == 118) << "velocity " << (int) e.data2;
+            EXPECT_FALSE (sounding[e.data1]) << "note started again while it sounds";
+        }
+        else
+        {
+            EXPECT_TRUE (sounding[e.data1]) << "note ended while silent";
+        }
+        sounding[e.data1] = noteOn (e);
+    }
+}
+
+// The note-ons are exactly those of the phrase's steps up to the stop, each on its step's
+// sample of the 1/16 grid: nothing restarted at a block start, nothing missing.
+void expectPhraseOnGrid (const Played& played, const Phrase& phrase)
+{
+    struct On
+    {
+        int64_t sample;
+        int note;
+        int velocity;
+    };
+    std::vector<On> expected, actual;
+    for (int64_t step = 0; step * stepSamples < played.stopSample; ++step)
+    {
+        const auto& s = phrase.steps[(size_t) (step % (int64_t) phrase.steps.size())];
+        for (const int note : s.notes)
+            expected.push_back ({ step * stepSamples, note, s.accent ? 118 : 88 });
+    }
+    for (const auto& e : played.midi)
+        if (noteOn (e))
+            actual.push_back ({ e.sample, e.data1, e.data2 });
+
+    ASSERT_GE (expected.size(), 16u);
+    ASSERT_EQ (actual.size(), expected.size()) << "note-ons played against the phrase's notes up to the stop";
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE ("note-on " + std::to_string (i) + " at sample " + std::to_string (actual[i].sample));
+        EXPECT_NEAR ((double) actual[i].sample, (double) expected[i].sample, (double) gridTolerance);
+        EXPECT_EQ (actual[i].note, expected[i].note);
+        EXPECT_EQ (actual[i].velocity, expected[i].velocity);
+    }
+}
+
+// The notes sounding at the stop end in the first stopped block, at its first sample; nothing follows.
+void expectStopEndsNotes (const Played& played)
+{
+    const auto sounding = soundingBefore (played.midi, played.stopSample);
+    ASSERT_FALSE (sounding.empty()) << "no note sounded at the stop, so nothing shows that stopping ends notes";
+
+    std::map<int, int64_t> ended;
+    for (const auto& e : played.midi)
+    {
+        if (e.sample < played.stopSample)
+            continue;
+        EXPECT_TRUE (noteOff (e) && e.sample == played.stopSample)
+            << "after the stop at sample " << played.stopSample << ": status " << (int) e.status << " at " << e.sample;
+        ended[e.data1] = e.sample;
+    }
+    EXPECT_EQ (ended.size(), sounding.size());
+    for (const auto& [note, since] : sounding)
+        EXPECT_EQ (ended.count (note), 1u) << "note " << note << " (on since sample " << since << ") not ended";
+}
+
+void expectPlaysPhrase (claphost::Instance& instance, const Phrase& phrase)
+{
+    const auto played = play (instance);
+    expectCleanNoteMessages (played.midi);
+    expectPhraseOnGrid (played, phrase);
+    expectStopEndsNotes (played);
+}
+
+// The state's phrase with step `step`'s accent flipped; the text keeps its length, so the
+// block's size header stays right.
+std::vector<uint8_t> withAccentFlipped (std::vector<uint8_t> state, int step)
+{
+    std::string text (state.begin(), state.end());
+    size_t at = 0;
+    for (int found = 0; found <= step; ++found)
+        at = text.find ("<STEP ", at + 1);
+    const auto accent = text.find ("accent=\"", at);
+    if (at == std::string::npos || accent == std::string::npos)
+        return {};
+    auto& flag = state[accent + 8];
+    flag = flag == '1' ? '0' : '1';
+    return state;
+}
+
+class ClapPlugin : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { module = new claphost::Module (TAVRO_CLAP_FILE); }
+    static void TearDownTestSuite() { delete module; }
+
+    void SetUp() override { ASSERT_EQ (module->error(), "") << TAVRO_CLAP_FILE; }
+
+    static claphost::Module* module;
+};
+
+claphost::Module* ClapPlugin::module = nullptr;
+
+TEST_F (ClapPlugin, DescribesItselfAsANoteGeneratorWithAMidiOutput)
+{
+    const auto* factory = module->factory();
+    ASSERT_EQ (factory->get_plugin_count (factory), 1u);
+    const auto* descriptor = factory->get_plugin_descriptor (factory, 0);
+    EXPECT_STREQ (descriptor->id, "audio.varnel.tavro");
+    EXPECT_STREQ (descriptor->name, "Varnel TAVRO");
+    EXPECT_STREQ (descriptor->vendor, "Varnel");
+    EXPECT_STREQ (descriptor->version, "0.1.1");
+    std::vector<std::string> features;
+    for (auto* feature = descriptor->features; *feature != nullptr; ++feature)
+        features.emplace_back (*feature);
+    EXPECT_NE (std::find (features.begin(), features.end(), CLAP_PLUGIN_FEATURE_NOTE_EFFECT), features.end());
+
+    claphost::Instance instance (*module, descriptor->id);
+    ASSERT_NE (instance.plugin(), nullptr);
+
+    const auto* notePorts = instance.extension<clap_plugin_note_ports> (CLAP_EXT_NOTE_PORTS);
+    ASSERT_NE (notePorts, nullptr);
+    ASSERT_EQ (notePorts->count (instance.plugin(), false), 1u);
+    clap_note_port_info noteOut {};
+    ASSERT_TRUE (notePorts->get (instance.plugin(), 0, false, &noteOut));
+    EXPECT_TRUE (noteOut.supported_dialects & CLAP_NOTE_DIALECT_MIDI);
+
+    const auto* audioPorts = instance.extension<clap_plugin_audio_ports> (CLAP_EXT_AUDIO_PORTS);
+    ASSERT_NE (audioPorts, nullptr);
+    EXPECT_EQ (audioPorts->count (instance.plugin(), true), 0u);
+    ASSERT_EQ (audioPorts->count (instance.plugin(), false), 1u);
+    clap_audio_port_info audioOut {};
+    ASSERT_TRUE (audioPorts->get (instance.plugin(), 0, false, &audioOut));
+    EXPECT_EQ (audioOut.channel_count, 2u);
+}
+
+// Discrete parameters in their own units: the switches as stepped 0/1, the tone as its choice
+// index 0..2, which a host value between choices snaps to (the wrapper flags only switches as
+// stepped); the continuous level as the plain 0..1 of its range.
+TEST_F (ClapPlugin, DiscreteParametersReachTheHostInTheirOwnSteps)
+{
+    struct Case
+    {
+        const char* name;
+        bool stepped;
+        double min, max, defaultValue;
+        double setTo, readBack;
+    };
+    const Case cases[] = {
+        { "Follow DAW", true, 0.0, 1.0, 1.0, 0.0, 0.0 },
+        { "Preview sound", true, 0.0, 1.0, 1.0, 0.0, 0.0 },
+        { "Preview tone", false, 0.0, 2.0, 0.0, 1.4, 1.0 },
+        { "Preview level", false, 0.0, 1.0, 0.36, 0.5, 0.5 }, // 0.18 and 0.25 of 0..0.5
+    };
+
+    claphost::Instance instance (*module, "audio.varnel.tavro");
+    ASSERT_NE (instance.plugin(), nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto info = instance.parameterNamed (c.name);
+        ASSERT_TRUE (info.has_value());
+        EXPECT_EQ ((info->flags & CLAP_PARAM_IS_STEPPED) != 0, c.stepped);
+        EXPECT_DOUBLE_EQ (info->min_value, c.min);
+        EXPECT_DOUBLE_EQ (info->max_value, c.max);
+        EXPECT_NEAR (info->default_value, c.defaultValue, 1e-6);
+        ASSERT_TRUE (instance.setParameter (info->id, c.setTo));
+        EXPECT_NEAR (instance.parameter (info->id).value_or (-1.0), c.readBack, 1e-6);
+    }
+}
+
+TEST_F (ClapPlugin, PlaysThePhraseOnChannelOneOnTheSixteenthGridAndStopEndsNotes)
+{
+    const auto phrase = defaultPhrase();
+    ASSERT_FALSE (phrase.steps.empty()) << TAVRO_PHRASE_PRINTER;
+    ASSERT_EQ (phrase.swing, 0) << "the grid check assumes a phrase without swing";
+
+    claphost::Instance instance (*module, "audio.varnel.tavro");
+    ASSERT_NE (instance.plugin(), nullptr);
+    ASSERT_TRUE (instance.activate (sampleRate, maxBlock));
+    expectPlaysPhrase (instance, phrase);
+}
+
+TEST_F (ClapPlugin, StateSavedByOneInstanceRestoresASecond)
+{
+    auto phrase = defaultPhrase();
+    ASSERT_FALSE (phrase.steps.empty()) << TAVRO_PHRASE_PRINTER;
+    const auto firstNote = std::find_if (phrase.steps.begin(), phrase.steps.end(), [] (const Step& s) { return ! s.notes.empty(); });
+    ASSERT_NE (firstNote, phrase.steps.end());
+    const auto flippedStep = (int) (firstNote - phrase.steps.begin());
+
+    claphost::Instance first (*module, "audio.varnel.tavro");
+    ASSERT_NE (first.plugin(), nullptr);
+    const std::map<std::string, double> changed { { "Preview sound", 0.0 }, { "Preview tone", 2.0 }, { "Preview level", 0.5 } };
+    for (const auto& [name, value] : changed)
+        ASSERT_TRUE (first.setParameter (first.parameterNamed (name)->id, value));
+    const auto saved = first.saveState();
+    ASSERT_TRUE (saved.has_value());
+
+    // The phrase travels in the state too: a changed accent must come back as played.
+    const auto edited = withAccentFlipped (*saved, flippedStep);
+    ASSERT_FALSE (edited.empty());
+    firstNote->accent = ! firstNote->accent;
+
+    claphost::Instance second (*module, "audio.varnel.tavro");
+    ASSERT_NE (second.plugin(), nullptr);
+    ASSERT_TRUE (second.loadState (edited));
+    EXPECT_EQ (second.saveState(), edited);
+    for (const auto& [name, value] : changed)
+    {
+        const auto info = second.parameterNamed (name);
+        ASSERT_TRUE (info.has_value()) << name;
+        EXPECT_NEAR (second.parameter (info->id).value_or (-1.0), value, 1e-6) << name;
+    }
+
+    ASSERT_TRUE (second.activate (sampleRate, maxBlock));
+    expectPlaysPhrase (second, phrase);
+}
+
+} // namespace
