@@ -3,6 +3,9 @@
 // what a full repaint draws; an idle tick repaints nothing, a playing one only the play head.
 #include "EditorHarness.h"
 
+#include <functional>
+#include <utility>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #undef KeyPress // an X event type, and the framework's key class below
