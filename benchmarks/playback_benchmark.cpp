@@ -1,7 +1,8 @@
 // Speed of the audio thread's block processing at 48 kHz, as a multiple of real time:
 //   stopped and silent; the heaviest phrase playing with the preview sound off; the heaviest musical case (64 steps of "Diatonic sevenths", gate 95,
 //   240 BPM) in 512- and 32-sample blocks; and, on the same note events, the straightforward
-//   voice loop (all 128 notes, three std::sin calls per audible voice) as the yardstick.
+//   voice loop (all 128 notes, three std::sin calls per audible voice) as the yardstick; and the
+//   heaviest case with keys played in, in each MIDI input mode.
 // The yardstick's benchmark also reports how many times faster the heaviest 512-sample case ran.
 #include "../tests/unit/PlaybackHarness.h"
 #include "../tests/unit/SequencerFixtures.h"
@@ -33,15 +34,20 @@ void reportRealTime (benchmark::State& state, int blockSize)
                                                        benchmark::Counter::kIsRate);
 }
 
-void prepareToPlayTheBusiestPhrase (PlaybackHarness& h, int blockSize)
+void startTheBusiestPhrase (PlaybackHarness& h, int blockSize)
 {
     h.usePhrase (busiestPhrase());
     h.setParameter ("follow", 0.0f);
     h.processor.transportRequest.store (TavroProcessor::TransportRequest::play);
     h.midi.ensureSize (64 * 1024);
+    h.buffer.setSize (2, blockSize, false, false, true);
+}
+
+void prepareToPlayTheBusiestPhrase (PlaybackHarness& h, int blockSize)
+{
+    startTheBusiestPhrase (h, blockSize);
     for (int done = 0; done < warmUpSamples; done += blockSize)
         h.run (blockSize);
-    h.buffer.setSize (2, blockSize, false, false, true);
 }
 
 void stoppedAndSilent (benchmark::State& state)
@@ -78,6 +84,40 @@ void heaviest (benchmark::State& state)
         h.processor.processBlock (h.buffer, h.midi);
     if (blockSize == 512)
         heaviestRealTimeMultiple = realTimeMultiple (state.iterations() * blockSize, Clock::now() - start);
+    reportRealTime (state, blockSize);
+}
+
+// The heaviest case with keys played in, two in every block (at samples 100 and 300), so that
+// each block plays as three spans. The first argument is the MIDI input mode (mode Off with the
+// same keys is the yardstick). With the second argument 0 the key is always A2, pressed again
+// and again: the shift stays -3 and the same notes sound as with the input off, only lower, so
+// the difference is the cost of the input itself. With 1 the keys change every block, so the
+// shift changes at every step and more distinct pitches ring at once in the preview voices.
+void heaviestWithKeys (benchmark::State& state)
+{
+    constexpr int blockSize = 512;
+    PlaybackHarness h (sampleRate);
+    h.setParameter ("midiInput", (float) state.range (0));
+    const bool changing = state.range (1) != 0;
+    const int keys[] = { 45, 41, 43, 40 };
+    int block = 0;
+    const auto playBlock = [&]
+    {
+        h.midi.clear();
+        h.midi.addEvent (juce::MidiMessage::noteOn (1, changing ? keys[block % 4] : 45, (juce::uint8) 100), 100);
+        h.midi.addEvent (changing ? juce::MidiMessage::noteOff (1, keys[(block + 3) % 4])
+                                  : juce::MidiMessage::noteOn (1, 45, (juce::uint8) 100),
+                         300);
+        h.processor.processBlock (h.buffer, h.midi);
+        ++block;
+    };
+
+    startTheBusiestPhrase (h, blockSize);
+    for (int done = 0; done < warmUpSamples; done += blockSize)
+        playBlock();
+
+    for (auto _ : state)
+        playBlock();
     reportRealTime (state, blockSize);
 }
 
@@ -137,4 +177,6 @@ void straightforwardVoiceLoop (benchmark::State& state)
 BENCHMARK (stoppedAndSilent)->Name ("playback/stopped_silent/512")->UseRealTime();
 BENCHMARK (playingWithoutPreview)->Name ("playback/playing_without_preview/512")->UseRealTime();
 BENCHMARK (heaviest)->Name ("playback/heaviest")->Arg (512)->Arg (32)->UseRealTime();
+BENCHMARK (heaviestWithKeys)->Name ("playback/heaviest_with_keys/512")->ArgNames ({ "mode", "changing" })
+    ->ArgsProduct ({ { 0, 1, 2, 3 }, { 0 } })->Args ({ 1, 1 })->UseRealTime();
 BENCHMARK (straightforwardVoiceLoop)->Name ("playback/straightforward_voice_loop/512")->UseRealTime();

@@ -24,6 +24,7 @@ void print (const char* name, L::Row row)
 int main()
 {
     print ("canvas", L::Box { 0, 0, L::canvasWidth, L::canvasHeight });
+    print ("inputBox", L::inputBox);
     print ("sizeBox", L::sizeBox);
     print ("playButton", L::playButton);
     print ("transportState", L::transportState);

@@ -148,7 +148,7 @@ void TavroEditor::addCommandButtons()
 
     dragButton.setWantsKeyboardFocus (true);
     for (auto* component : std::initializer_list<juce::Component*> { &dragButton, &followToggle, &monitorToggle,
-                                                                     &toneBox, &sizeBox, &levelSlider })
+                                                                     &toneBox, &sizeBox, &levelSlider, &inputBox })
         addScaled (*component);
 
     playButton.onClick = [this] { playClicked(); };
@@ -204,6 +204,11 @@ void TavroEditor::addParameterControls()
     levelSlider.setRange (0.0, 0.5, 0.001);
     levelSlider.setColour (juce::Slider::thumbColourId, palette::accent);
 
+    inputBox.setName ("MIDI input");
+    inputBox.setTooltip ("What keys played into TAVRO do: Transpose moves the melody to the key, Follow scale "
+                         "moves it along its own scale, Play while held plays it only while a key is held.");
+    inputBox.addItemList (juce::StringArray (tavro::midiInputModeNames.data(), (int) tavro::midiInputModeNames.size()), 1);
+
     sizeBox.setName ("Display size");
     sizeBox.setComponentID ("viewSize");
     sizeBox.setTooltip ("Scale the entire interface, including text. Fit Screen adapts it to this display. "
@@ -221,6 +226,7 @@ void TavroEditor::attachParameters()
     followAttachment = std::make_unique<Attachments::ButtonAttachment> (parameters, "follow", followToggle);
     monitorAttachment = std::make_unique<Attachments::ButtonAttachment> (parameters, "monitor", monitorToggle);
     toneAttachment = std::make_unique<Attachments::ComboBoxAttachment> (parameters, "tone", toneBox);
+    inputAttachment = std::make_unique<Attachments::ComboBoxAttachment> (parameters, "midiInput", inputBox);
     levelAttachment = std::make_unique<Attachments::SliderAttachment> (parameters, "level", levelSlider);
 
     // The attachment installs the parameter's own text; the level reads better as a percentage of
@@ -272,6 +278,7 @@ void TavroEditor::layOut()
     { component.setBounds (box.x, box.y, box.width, box.height); };
 
     place (sizeBox, L::sizeBox);
+    place (inputBox, L::inputBox);
     place (playButton, L::playButton);
     place (transportState, L::transportState);
     place (statusLine, L::statusLine);
@@ -458,8 +465,23 @@ void TavroEditor::showTempoLine()
     const bool following = audioProcessor.following.load();
     statusLine.setText (juce::String (audioProcessor.currentTempo.load(), 1) + " BPM  /  "
                             + (following ? "DAW tempo" : "Internal tempo") + "  /  "
-                            + juce::String (workingMelody.length / 16) + " bars",
+                            + juce::String (workingMelody.length / 16) + " bars" + inputShiftText(),
                         juce::dontSendNotification);
+}
+
+// The key played in and the shift it gives the phrase as it sounds (the roll shows the phrase
+// as written): semitones, or scale degrees when following the scale. Empty while no key counts.
+juce::String TavroEditor::inputShiftText() const
+{
+    const int key = audioProcessor.inputKey.load();
+    if (key == tavro::HeldKeys::noKey)
+        return {};
+
+    const int shift = audioProcessor.inputShift.load();
+    const bool degrees = (tavro::MidiInputMode) (int) audioProcessor.state.getRawParameterValue ("midiInput")->load()
+                         == tavro::MidiInputMode::followScale;
+    return "  /  Input: " + noteName (key) + "  " + (shift > 0 ? "+" : "") + juce::String (shift)
+         + (degrees ? (std::abs (shift) == 1 ? " degree" : " degrees") : "");
 }
 
 juce::String TavroEditor::noteName (int midiNote)

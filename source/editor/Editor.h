@@ -99,7 +99,7 @@ public:
     std::array<juce::ComboBox, 8> settingBoxes;
     std::array<juce::Label, 15> settingLabels;
     std::array<juce::Slider, 6> settingSliders;
-    juce::ComboBox startBox, toneBox, sizeBox;
+    juce::ComboBox startBox, toneBox, sizeBox, inputBox;
     juce::ToggleButton followToggle { "SYNC TO DAW" }, monitorToggle { "MONITOR SOUND" };
     juce::TextButton playButton { "PLAY" }, generateButton { "GENERATE" }, variationButton { "VARIATION" },
         undoButton { "UNDO" }, redoButton { "REDO" }, reverseButton { "REVERSE" }, rotateButton { "ROTATE" },
@@ -111,7 +111,7 @@ public:
     juce::Slider levelSlider;
     std::array<juce::ToggleButton, 4> stepToggles;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> followAttachment, monitorAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> toneAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> toneAttachment, inputAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> levelAttachment;
     std::unique_ptr<juce::FileChooser> chooser;
     bool syncing = false;
@@ -147,6 +147,7 @@ private:
     void adoptOutsideChange();
     void showTransport();
     void showTempoLine();
+    juce::String inputShiftText() const;
     static juce::String noteName (int midiNote);
 
     // Repaints only what changed since the last repaint request: the roll columns under the play

@@ -30,7 +30,8 @@ struct Row
 inline constexpr int canvasWidth = 1200;
 inline constexpr int canvasHeight = 1040;
 
-// Transport panel.
+// Header and transport panel.
+inline constexpr Box inputBox { 816, 34, 172, 30 };
 inline constexpr Box sizeBox { 1004, 34, 172, 30 };
 inline constexpr Box playButton { 40, 100, 172, 60 };
 inline constexpr Box transportState { 232, 96, 526, 32 };
@@ -85,6 +86,7 @@ constexpr Box headingOf (Box panel) { return { 40, panel.y + 10, 460, 26 }; }
 inline constexpr Box productName { 24, 18, 184, 44 };
 inline constexpr Box makerName { 212, 22, 270, 22 };
 inline constexpr Box tagline { 212, 46, 370, 22 };
+inline constexpr Box inputCaption { 816, 12, 172, 18 };
 inline constexpr Box sizeCaption { 1004, 12, 172, 18 };
 inline constexpr Box startCaption { 418, 210, 110, 22 };
 inline constexpr Box toneCaption { 788, 124, 174, 16 };

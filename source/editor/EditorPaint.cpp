@@ -256,6 +256,7 @@ void TavroEditor::paintHeader (juce::Graphics& g) const
     drawBoldText (g, "TAVRO", palette::accent, 36.0f, designArea (L::productName), J::centredLeft);
     drawBoldText (g, "VARNEL", palette::ink, 15.0f, designArea (L::makerName), J::centredLeft);
     drawBoldText (g, "Trance & Goa melody instrument", secondaryText, 14.0f, designArea (L::tagline), J::centredLeft);
+    drawBoldText (g, "MIDI INPUT", secondaryText, 12.0f, designArea (L::inputCaption), J::centredLeft);
     drawBoldText (g, "DISPLAY SIZE", secondaryText, 12.0f, designArea (L::sizeCaption), J::centredLeft);
 }
 

@@ -40,20 +40,74 @@ void Sequencer::process (const vn::Melody& phrase, double startBeat, double beat
 {
     eventCount = 0;
 
-    const bool fresh = restart || ! wasPlaying || std::abs (startBeat - expectedPosition) > jumpTolerance * beatsPerSample;
+    const bool jumped = ! seamless && std::abs (startBeat - expectedPosition) > jumpTolerance * beatsPerSample;
+    const bool fresh = restart || ! wasPlaying || jumped;
 
     if (fresh || ! playing)
         endSoundingNotes();
 
     if (numSamples > 0 && beatsPerSample > 0.0 && playing && phrase.valid())
-        addPhraseEvents (phrase, { startBeat, beatsPerSample, numSamples, fresh });
+    {
+        const int32_t firstNewSample = fresh ? 0 : firstSampleAt (expectedPosition - startBeat, beatsPerSample);
+        const Span span { startBeat, beatsPerSample, numSamples, fresh, firstNewSample };
+        takeShift (phrase, span);
+        addPhraseEvents (phrase, span);
+    }
 
     sortEvents();
-    dropSilentNoteOffs();
+    dropRedundantEvents();
 
     expectedPosition = startBeat + numSamples * beatsPerSample;
     wasPlaying = playing;
     restart = false;
+    seamless = false;
+}
+
+// A fresh span restarts every note, so it takes the asked shift at once; otherwise the shift
+// waits for the first step onset inside a span.
+void Sequencer::takeShift (const vn::Melody& phrase, const Span& span) noexcept
+{
+    if (span.fresh)
+    {
+        appliedShift = previousShift = shift;
+        appliedFrom = std::numeric_limits<double>::lowest();
+        return;
+    }
+
+    if (shift == appliedShift)
+        return;
+
+    const double onset = firstOnsetFrom (phrase, span);
+    if (firstSampleAt (onset - span.startBeat, span.beatsPerSample) >= span.numSamples)
+        return;
+
+    previousShift = appliedShift;
+    appliedShift = shift;
+    appliedFrom = onset;
+}
+
+// The first step onset that lands on the span's first sample or later, computed exactly as the
+// notes' own onsets are, so that comparing the two tells which shift a note has.
+double Sequencer::firstOnsetFrom (const vn::Melody& phrase, const Span& span) const noexcept
+{
+    const double phraseBeats = phrase.quarterNotes();
+    const auto repetition = (int64_t) std::floor (span.startBeat / phraseBeats);
+    const double repetitionStart = (double) repetition * phraseBeats;
+
+    // Swing delays a step by less than a step, so the search can begin one step before the grid.
+    const int gridStep = (int) std::floor ((span.startBeat - repetitionStart) / vn::stepQuarterNotes);
+    for (int step = std::max (0, gridStep - 1); step < phrase.length; ++step)
+    {
+        const double onset = repetitionStart + phrase.stepStart (step);
+        if (firstSampleAt (onset - span.startBeat, span.beatsPerSample) >= 0)
+            return onset;
+    }
+    return repetitionStart + phraseBeats; // the next repetition's first step
+}
+
+PitchShift Sequencer::shiftAt (double onsetBeat) const noexcept
+{
+    return onsetBeat >= appliedFrom ? appliedShift : previousShift;
 }
 
 void Sequencer::append (int32_t sample, int32_t note, int32_t velocity) noexcept
@@ -85,18 +139,22 @@ void Sequencer::addPhraseEvents (const vn::Melody& phrase, const Span& span) noe
             if (! stepMayTouchSpan (phrase, step, span.startBeat - loopStart, spanEnd - loopStart, span.beatsPerSample))
                 continue;
 
-            int count = 0;
-            const auto notes = phrase.chord (step, count);
-            const int32_t velocity = phrase.velocity (step);
             const double onBeat = loopStart + phrase.stepStart (step);
+            int count = 0;
+            const auto notes = shiftedChord (phrase, step, shiftAt (onBeat), count);
+            if (count == 0)
+                continue;
+
+            int followingCount = 0;
+            const auto following = phrase.sounds (step + 1)
+                                     ? shiftedChord (phrase, step + 1, shiftAt (loopStart + phrase.stepStart (step + 1)), followingCount)
+                                     : std::array<int, 4> {};
+            const int32_t velocity = phrase.velocity (step);
 
             for (int i = 0; i < count; ++i)
             {
                 const int note = notes[(size_t) i];
-                if (note < 0 || note > 127)
-                    continue;
-
-                const double offBeat = loopStart + phrase.noteEnd (step, note);
+                const double offBeat = loopStart + phrase.noteEndBefore (step, note, following, followingCount);
                 addNote (span, note, velocity,
                          firstSampleAt (onBeat - span.startBeat, span.beatsPerSample),
                          firstSampleAt (offBeat - span.startBeat, span.beatsPerSample));
@@ -105,17 +163,20 @@ void Sequencer::addPhraseEvents (const vn::Melody& phrase, const Span& span) noe
     }
 }
 
+// A seamless span may start a little before the end of the previous one (then the overlap was
+// answered already) or a little after it (then what fell in the gap is due at the first sample;
+// a note that began and ended in the gap is skipped whole).
 void Sequencer::addNote (const Span& span, int32_t note, int32_t velocity, int32_t on, int32_t off) noexcept
 {
-    const auto inSpan = [&span] (int32_t sample) { return sample >= 0 && sample < span.numSamples; };
+    const auto isNew = [&span] (int32_t sample) { return sample >= span.firstNewSample && sample < span.numSamples; };
 
-    if (inSpan (on))
-        append (on, note, velocity);
+    if (isNew (on) && (on >= 0 || off >= 1))
+        append (std::max (on, 0), note, velocity);
     else if (on < 0 && span.fresh && off >= 1)
         append (0, note, velocity); // already under way when playback (re)starts
 
-    if (inSpan (off))
-        append (off, note, 0);
+    if (isNew (off))
+        append (std::max (off, 0), note, 0);
 }
 
 void Sequencer::sortEvents() noexcept
@@ -126,14 +187,16 @@ void Sequencer::sortEvents() noexcept
     });
 }
 
-void Sequencer::dropSilentNoteOffs() noexcept
+// A note-off for a silent note and a note-on for a sounding one would change nothing a
+// listener wants: the first is noise, the second restarts a held note in many instruments.
+void Sequencer::dropRedundantEvents() noexcept
 {
     int32_t kept = 0;
     for (int32_t i = 0; i < eventCount; ++i)
     {
         const auto event = events[(size_t) i];
         auto& isOn = sounding[(size_t) event.note];
-        if (event.velocity == 0 && ! isOn)
+        if ((event.velocity > 0) == isOn)
             continue;
 
         isOn = event.velocity > 0;

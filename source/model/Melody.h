@@ -182,11 +182,13 @@ struct Melody
     // Number of degrees the phrase may use: scale notes times octaves.
     int span() const noexcept { return scaleCount() * range; }
 
-    // The pitch rule: MIDI note of degree d (C4 = 60). Requires a valid scale and d >= 0.
+    // The pitch rule: MIDI note of degree d (C4 = 60). Requires a valid scale. Degrees below 0
+    // lie under the register's root, which only a live transposition by scale degrees reaches.
     int note (int degree) const noexcept
     {
         const int n = scaleCount();
-        return 36 + key + 12 * octave + 12 * (degree / n) + melodyScales[(std::size_t) scale].offsets[(std::size_t) (degree % n)];
+        const int octaves = degree >= 0 ? degree / n : -((n - 1 - degree) / n);
+        return 36 + key + 12 * octave + 12 * octaves + melodyScales[(std::size_t) scale].offsets[(std::size_t) (degree - octaves * n)];
     }
 
     bool valid() const noexcept
@@ -239,13 +241,19 @@ struct Melody
     // MIDI notes sounding at a step, in voice order; entries past `count` are 0.
     std::array<int, 4> chord (int step, int& count) const noexcept
     {
-        std::array<int, 4> notes {};
-        count = 0;
         const auto& s = steps[(std::size_t) step];
         if (s.rest)
-            return notes;
+        {
+            count = 0;
+            return {};
+        }
+        return chordAt (s.degree, count);
+    }
 
-        const int d = s.degree;
+    // The phrase's harmony built on degree d, in voice order; entries past `count` are 0.
+    std::array<int, 4> chordAt (int d, int& count) const noexcept
+    {
+        std::array<int, 4> notes {};
         notes[0] = note (d);
         count = 1;
 
@@ -293,12 +301,16 @@ struct Melody
     // onset, so that it is struck anew rather than held over.
     double noteEnd (int step, int note) const noexcept
     {
-        const double held = heldEnd (step);
-        if (! sounds (step + 1))
-            return held;
-
         int count = 0;
-        const auto following = chord (step + 1, count);
+        const auto following = sounds (step + 1) ? chord (step + 1, count) : std::array<int, 4> {};
+        return noteEndBefore (step, note, following, count);
+    }
+
+    // The same rule with the next step's notes given, for notes played at another pitch than
+    // the phrase's own.
+    double noteEndBefore (int step, int note, const std::array<int, 4>& following, int count) const noexcept
+    {
+        const double held = heldEnd (step);
         const bool repeated = std::find (following.begin(), following.begin() + count, note) != following.begin() + count;
         return repeated ? std::min (held, stepStart (step + 1)) : held;
     }

@@ -14,7 +14,11 @@ namespace
 
 constexpr int maxStateBytes = 262144;
 constexpr juce::int64 maxPhraseFileBytes = 65536;
-constexpr int stateChildren = 5;
+constexpr int stateChildren = 6; // the five parameters and the phrase
+
+// The parameter that states of the first release do not carry; they restore with it at its
+// default. It is the only child a state may lack.
+constexpr const char* parameterAfterFirstRelease = "midiInput";
 
 struct EditorSize
 {
@@ -122,6 +126,12 @@ std::optional<FoundParameter> findParameter (const juce::ValueTree& tree, const 
     return found;
 }
 
+juce::ValueTree defaultParameterChild (const juce::RangedAudioParameter& parameter)
+{
+    return juce::ValueTree ("PARAM", { { "id", parameter.paramID },
+                                       { "value", (double) parameter.convertFrom0to1 (parameter.getDefaultValue()) } });
+}
+
 std::optional<RestoredState> readState (const void* data, int size, const juce::Array<juce::AudioProcessorParameter*>& parameters)
 {
     if (data == nullptr || size < 1 || size > maxStateBytes)
@@ -132,7 +142,8 @@ std::optional<RestoredState> readState (const void* data, int size, const juce::
         return {};
 
     const auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.hasType ("TAVRO") || tree.getNumChildren() != stateChildren)
+    const bool firstRelease = ! tree.getChildWithProperty ("id", parameterAfterFirstRelease).isValid();
+    if (! tree.hasType ("TAVRO") || tree.getNumChildren() != stateChildren - (firstRelease ? 1 : 0))
         return {};
 
     RestoredState restored;
@@ -147,7 +158,14 @@ std::optional<RestoredState> readState (const void* data, int size, const juce::
     restored.parameters = tree.createCopy();
     for (auto* parameter : parameters)
     {
-        const auto found = findParameter (tree, *static_cast<juce::RangedAudioParameter*> (parameter));
+        const auto& ranged = *static_cast<juce::RangedAudioParameter*> (parameter);
+        if (firstRelease && ranged.paramID == parameterAfterFirstRelease)
+        {
+            restored.parameters.appendChild (defaultParameterChild (ranged), nullptr);
+            continue;
+        }
+
+        const auto found = findParameter (tree, ranged);
         if (! found)
             return {};
 

@@ -29,6 +29,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout TavroProcessor::parameters()
                                                              juce::NormalisableRange<float> (0.0f, 0.5f), 0.18f));
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "tone", 0 }, "Preview tone",
                                                               juce::StringArray { "Soft pluck", "Bright pluck", "Pure sine" }, 0));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "midiInput", 0 }, "MIDI input",
+                                                              juce::StringArray (tavro::midiInputModeNames.data(),
+                                                                                 (int) tavro::midiInputModeNames.size()),
+                                                              0));
     return layout;
 }
 
@@ -40,6 +44,7 @@ void TavroProcessor::prepareToPlay (double newSampleRate, int)
     localPosition = 0.0;
     appliedChangeCounter = 0;
     sequencer.restart = true;
+    hostRun = {};
 
     voicePhase.fill (0.0);
     voiceLevel.fill (0.0);
@@ -50,6 +55,8 @@ void TavroProcessor::prepareToPlay (double newSampleRate, int)
     localPlaying = false;
     lastFollowing = false;
     lastHostPlaying = false;
+    heldKeys.releaseAll(); // their releases may never come; the latched key stays
+    heldPosition = 0.0;
     transportRequest.store (TransportRequest::none);
     playing.store (false);
     localOverride.store (false);
@@ -66,7 +73,7 @@ void TavroProcessor::releaseResources()
 }
 
 double TavroProcessor::getTailLengthSeconds() const { return 0.05; }
-bool TavroProcessor::acceptsMidi() const { return false; }
+bool TavroProcessor::acceptsMidi() const { return true; }
 bool TavroProcessor::producesMidi() const { return true; }
 bool TavroProcessor::isMidiEffect() const { return false; }
 

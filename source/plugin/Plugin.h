@@ -3,8 +3,9 @@
 //
 // Threads: processBlock runs on the host's audio thread and touches shared state only through
 // one non-waiting try of phraseLock, the parameters' raw atomics, an exchange of
-// transportRequest and stores of the status atomics. Everything else (melody, setMelody, the
-// state calls, the phrase files) runs on the message thread or another non-audio thread.
+// transportRequest and stores of the status atomics (the live MIDI input shift among them).
+// Everything else (melody, setMelody, the state calls, the phrase files) runs on the message
+// thread or another non-audio thread.
 // prepareToPlay and releaseResources run while no block is processed and may write the audio
 // thread's members. Each shared member below names the threads that write and read it; the
 // atomics are independent, so a reader may see values of two different blocks.
@@ -12,6 +13,7 @@
 
 #include "HostPositionHold.h"
 #include "Melody.h"
+#include "MidiInput.h"
 #include "PreviewVoices.h"
 #include "Sequencer.h"
 
@@ -75,6 +77,12 @@ public:
     // In quarter notes; -1 while not playing. Writer: audio thread. Reader: the editor's painting.
     std::atomic<double> phrasePosition { -1.0 };
 
+    // The key played in that sets the live shift (-1 while none does, and in mode Off) and the
+    // shift: semitones, or scale degrees in mode Follow scale. Writer: audio thread. Reader: the
+    // editor's timer (status line).
+    std::atomic<int32_t> inputKey { tavro::HeldKeys::noKey };
+    std::atomic<int32_t> inputShift { 0 };
+
     // The sizes the editor can take, which are also the only sizes a restored state may carry.
     static constexpr int32_t defaultEditorWidth = 1080, defaultEditorHeight = 936;
     static constexpr int32_t minEditorWidth = 720, minEditorHeight = 624;
@@ -113,6 +121,19 @@ public:
 private:
     struct HostTransport;
     struct BlockTransport;
+    struct SpanTransport;
+
+    // A key event taken from the host's MIDI buffer, applied at its sample.
+    struct KeyEvent
+    {
+        enum class Action : int32_t { press, release, releaseAll };
+
+        int32_t sample;
+        int32_t note;
+        Action action;
+
+        void applyTo (tavro::HeldKeys& keys) const noexcept;
+    };
 
     // Copies `candidate` into the live phrase under the lock when it is valid.
     bool replacePhrase (const vn::Melody& candidate);
@@ -120,10 +141,23 @@ private:
     // The steps of one audio block, in the order processBlock takes them.
     void takeChangedPhrase() noexcept;
     juce::Optional<juce::AudioPlayHead::PositionInfo> hostPosition (int numSamples) noexcept;
+    double continueHostRun (const HostTransport& host) noexcept;
+    void rememberHostRun (const HostTransport& host, const BlockTransport& transport, int numSamples) noexcept;
     BlockTransport decideTransport (const HostTransport& host) noexcept;
     void publishStatus (const BlockTransport& transport) noexcept;
-    void playSpans (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const BlockTransport& transport);
+    void playSpans (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const BlockTransport& transport,
+                    tavro::MidiInputMode mode);
     void playSpanEvents (juce::MidiBuffer& midi, int offset, int numSamples, int tone, double outputLevel);
+
+    // MIDI input, audio thread (PluginMidiInput.cpp).
+    tavro::MidiInputMode inputMode() const noexcept;
+    void takeKeyEvents (const juce::MidiBuffer& midi) noexcept;
+    void noticeInputModeChange (tavro::MidiInputMode mode) noexcept;
+    BlockTransport whileKeysHeld (const BlockTransport& transport) const noexcept;
+    void applyKeysUpTo (int sample, tavro::MidiInputMode mode) noexcept;
+    int nextKeyChangeAfter (int sample, tavro::MidiInputMode mode) const noexcept;
+    SpanTransport spanTransport (const BlockTransport& transport, tavro::MidiInputMode mode, int offset) const noexcept;
+    void publishInput (tavro::MidiInputMode mode) noexcept;
 
     // The hand-over of the phrase. phrase and changeCounter are written by setMelody, loadPhrase
     // and setStateInformation (non-audio threads, inside phraseLock, entered by spinning) and read
@@ -146,6 +180,30 @@ private:
     bool lastFollowing = false;
     bool lastHostPlaying = false;
 
+    // Where a block that follows the playing host ends, on the host's sample clock and in
+    // quarter notes, with that block's tempo and length; valid only after such a block.
+    // Audio thread only.
+    struct HostRun
+    {
+        bool valid = false;
+        int64_t nextSample = 0;
+        double nextPosition = 0.0;
+        double tempo = 0.0;
+        int numSamples = 0;
+    };
+    HostRun hostRun;
+
+    // MIDI input, audio thread only (reset by prepareToPlay): the keys held, this block's key events in order (a block
+    // with more than maxKeyEvents drops the surplus), the mode of the previous block and the
+    // position of the phrase since the first key of Play while held.
+    static constexpr int maxKeyEvents = 1024;
+    tavro::HeldKeys heldKeys;
+    std::array<KeyEvent, maxKeyEvents> keyEvents {};
+    int32_t keyEventCount = 0;
+    int32_t keyEventsApplied = 0;
+    tavro::MidiInputMode lastInputMode = tavro::MidiInputMode::off;
+    double heldPosition = 0.0;
+
     // The preview voice bank: audio thread only (cleared by prepareToPlay).
     std::array<double, 128> voicePhase {};
     std::array<double, 128> voiceLevel {};
@@ -165,6 +223,7 @@ private:
     std::atomic<float>* monitorValue = state.getRawParameterValue ("monitor");
     std::atomic<float>* levelValue = state.getRawParameterValue ("level");
     std::atomic<float>* toneValue = state.getRawParameterValue ("tone");
+    std::atomic<float>* midiInputValue = state.getRawParameterValue ("midiInput");
 
     // LV2 only: the host's last reported position, carried across blocks it does not report.
     // Audio thread only.

@@ -11,6 +11,7 @@ struct TavroProcessor::HostTransport
     double tempo = 0.0;
     double position = 0.0;
     bool playing = false;
+    juce::Optional<int64_t> timeInSamples;
 };
 
 struct TavroProcessor::BlockTransport
@@ -23,12 +24,23 @@ struct TavroProcessor::BlockTransport
     double beatsPerSample;
 };
 
+struct TavroProcessor::SpanTransport
+{
+    bool playing;
+    double position;
+};
+
 namespace
 {
 
 constexpr double largestHostPosition = 1e9;
 constexpr double slowestHostTempo = 20.0;
 constexpr double fastestHostTempo = 400.0;
+
+// Hosts may round the beat position they report: one known host rounds it to 1/1920 of a
+// quarter note, up to 12 samples at 128 BPM and 48 kHz. Twice that resolution still lies far
+// below any musical jump.
+constexpr double hostBeatRounding = 1.0 / 960.0;
 
 bool isOn (const std::atomic<float>* rawValue) noexcept
 {
@@ -63,9 +75,13 @@ void TavroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 {
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
+    takeKeyEvents (midi);
     midi.clear();
 
     takeChangedPhrase();
+    const auto mode = inputMode();
+    noticeInputModeChange (mode);
+    applyKeysUpTo (0, mode); // so that the block's status counts keys at its first sample
 
     HostTransport host;
     if (const auto position = hostPosition (buffer.getNumSamples()))
@@ -73,12 +89,18 @@ void TavroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         const auto ppq = position->getPpqPosition();
         const auto bpm = position->getBpm();
         if (ppq && bpm && usablePosition (*ppq) && usableTempo (*bpm))
-            host = { true, *bpm, *ppq, position->getIsPlaying() };
+            host = { true, *bpm, *ppq, position->getIsPlaying(), position->getTimeInSamples() };
     }
+    host.position = continueHostRun (host);
 
-    const auto transport = decideTransport (host);
+    const auto hostTransport = decideTransport (host);
+    const auto transport = mode == tavro::MidiInputMode::playWhileHeld ? whileKeysHeld (hostTransport) : hostTransport;
     publishStatus (transport);
-    playSpans (buffer, midi, transport);
+    playSpans (buffer, midi, transport, mode);
+    // The host's own run, whatever the keys play: it is what the next block's host report continues.
+    rememberHostRun (host, hostTransport, buffer.getNumSamples());
+    applyKeysUpTo (buffer.getNumSamples(), mode);
+    publishInput (mode);
 
     if (transport.playing && transport.usesLocalPosition)
         localPosition += buffer.getNumSamples() * transport.beatsPerSample;
@@ -107,6 +129,37 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> TavroProcessor::hostPosition (
 void TavroProcessor::receiveLv2BarBeat (juce::Optional<double> barBeat) noexcept
 {
     lv2HostPosition.setSentBarBeat (barBeat);
+}
+
+// While the host's sample clock runs on by exactly the previous block, the host has not
+// jumped: a beat position within the host's rounding of where that block ended is that same
+// position, and playing on from the exact one keeps the notes on the grid and free of
+// restarts; a beat position further off by no more than a tempo change inside the previous
+// block explains is followed as a seamless continuation.
+double TavroProcessor::continueHostRun (const HostTransport& host) noexcept
+{
+    const bool clockRunsOn = hostRun.valid && host.valid && host.playing && host.timeInSamples
+                             && *host.timeInSamples == hostRun.nextSample;
+    if (! clockRunsOn)
+        return host.position;
+
+    const double offBy = std::abs (host.position - hostRun.nextPosition);
+    if (offBy <= hostBeatRounding)
+        return hostRun.nextPosition;
+
+    const double tempoChangeReach = hostRun.numSamples * std::abs (host.tempo - hostRun.tempo) / (sampleRate * 60.0);
+    if (offBy <= tempoChangeReach + hostBeatRounding)
+        sequencer.seamless = true;
+    return host.position;
+}
+
+void TavroProcessor::rememberHostRun (const HostTransport& host, const BlockTransport& transport, int numSamples) noexcept
+{
+    hostRun.valid = transport.playing && ! transport.usesLocalPosition && host.timeInSamples.hasValue();
+    hostRun.nextSample = host.timeInSamples.orFallback (0) + numSamples;
+    hostRun.nextPosition = transport.position + numSamples * transport.beatsPerSample;
+    hostRun.tempo = transport.tempo;
+    hostRun.numSamples = numSamples;
 }
 
 TavroProcessor::BlockTransport TavroProcessor::decideTransport (const HostTransport& host) noexcept
@@ -156,21 +209,32 @@ void TavroProcessor::publishStatus (const BlockTransport& transport) noexcept
     phrasePosition.store (transport.playing ? positionInPhrase (transport.position, playbackPhrase) : -1.0);
 }
 
-void TavroProcessor::playSpans (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const BlockTransport& transport)
+// Keys played in take effect at their samples: unless the input is off, a span also ends where
+// the next key changes what plays.
+void TavroProcessor::playSpans (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const BlockTransport& transport,
+                                tavro::MidiInputMode mode)
 {
     const double outputLevel = isOn (monitorValue) ? (double) levelValue->load() : 0.0;
     const int tone = (int) toneValue->load();
     const int numSamples = buffer.getNumSamples();
 
-    for (int offset = 0; offset < numSamples; offset += maxSpanSamples)
+    for (int offset = 0; offset < numSamples;)
     {
-        const int spanSamples = std::min (maxSpanSamples, numSamples - offset);
-        sequencer.process (playbackPhrase, transport.position + offset * transport.beatsPerSample,
-                           transport.beatsPerSample, spanSamples, transport.playing);
+        applyKeysUpTo (offset, mode);
+        const int spanEnd = mode == tavro::MidiInputMode::off ? numSamples : nextKeyChangeAfter (offset, mode);
+        const int spanSamples = std::min ({ maxSpanSamples, numSamples - offset, spanEnd - offset });
+        const auto span = spanTransport (transport, mode, offset);
+
+        sequencer.shift = tavro::shiftForKey (mode, heldKeys.latchedKey(), playbackPhrase);
+        sequencer.process (playbackPhrase, span.position, transport.beatsPerSample, spanSamples, span.playing);
         playSpanEvents (midi, offset, spanSamples, tone, outputLevel);
 
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             buffer.copyFrom (channel, offset, spanOutput.data(), spanSamples);
+
+        if (span.playing && mode == tavro::MidiInputMode::playWhileHeld)
+            heldPosition += spanSamples * transport.beatsPerSample;
+        offset += spanSamples;
     }
 }
 
@@ -188,4 +252,19 @@ void TavroProcessor::playSpanEvents (juce::MidiBuffer& midi, int offset, int num
         voices.apply (event.note, event.velocity);
     }
     voices.render (spanOutput.data() + rendered, numSamples - rendered, sampleRate, tone, outputLevel);
+}
+
+// Play while held: the keys are the transport. The phrase runs from its first step since the
+// first key, at the tempo the block would have used, whether or not the host plays.
+TavroProcessor::BlockTransport TavroProcessor::whileKeysHeld (const BlockTransport& transport) const noexcept
+{
+    return { transport.following, heldKeys.anyHeld(), heldPosition, transport.tempo, false, transport.beatsPerSample };
+}
+
+TavroProcessor::SpanTransport TavroProcessor::spanTransport (const BlockTransport& transport, tavro::MidiInputMode mode,
+                                                             int offset) const noexcept
+{
+    if (mode == tavro::MidiInputMode::playWhileHeld)
+        return { heldKeys.anyHeld(), heldPosition };
+    return { transport.playing, transport.position + offset * transport.beatsPerSample };
 }

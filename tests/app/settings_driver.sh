@@ -38,4 +38,21 @@ print(next(v.get("val") for v in ET.parse(sys.argv[1]).getroot().iter("VALUE") i
 PY
 }
 
+# The XML text inside a plug-in state as plugin_state prints it: the framework's own base64
+# ("<size>.<characters>", six bits a character, least significant first) around the block that
+# copyXmlToBinary writes (magic, length, text, zero byte).
+plugin_state_xml() {
+    /usr/bin/python3 - "$1" << 'PY'
+import struct, sys
+table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+size, chars = sys.argv[1].split(".", 1)
+bits = 0
+for i, c in enumerate(chars):
+    bits |= table.index(c) << (6 * i)
+block = (bits & ((1 << (8 * int(size))) - 1)).to_bytes(int(size), "little")
+length = struct.unpack("<I", block[4:8])[0]
+print(block[8:8 + length].decode("utf-8"))
+PY
+}
+
 click_generate() { click_control generateButton; }

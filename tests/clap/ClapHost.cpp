@@ -189,7 +189,8 @@ bool Instance::activate (double sampleRate, uint32_t maxFrames)
     return processing;
 }
 
-bool Instance::process (uint32_t frames, const Transport& transport, std::vector<MidiEvent>& midi)
+bool Instance::process (uint32_t frames, const Transport& transport, std::vector<MidiEvent>& midi,
+                        const std::vector<MidiEvent>& keys)
 {
     if (! processing || frames > left.size())
         return false;
@@ -200,7 +201,20 @@ bool Instance::process (uint32_t frames, const Transport& transport, std::vector
     output.data32 = channels;
     output.channel_count = 2;
 
+    std::vector<clap_event_midi> keyEvents;
+    for (const auto& key : keys)
+    {
+        clap_event_midi event {};
+        event.header = { sizeof (clap_event_midi), (uint32_t) key.sample, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_MIDI, 0 };
+        event.port_index = 0;
+        event.data[0] = key.status;
+        event.data[1] = key.data1;
+        event.data[2] = key.data2;
+        keyEvents.push_back (event);
+    }
     InputEvents in;
+    for (const auto& event : keyEvents)
+        in.events.push_back (&event.header);
     OutputEvents out { midi, transport.position, otherEvents };
 
     clap_process process {};

@@ -71,8 +71,10 @@ public:
     bool activate (double sampleRate, uint32_t maxFrames);
 
     // Runs one block at the transport's position; the plug-in's MIDI output is appended to
-    // `midi`, every other output event counted in `otherEvents`.
-    bool process (uint32_t frames, const Transport& transport, std::vector<MidiEvent>& midi);
+    // `midi`, every other output event counted in `otherEvents`. `keys` go to the plug-in's note
+    // input as MIDI, each at its sample counted from the block's start.
+    bool process (uint32_t frames, const Transport& transport, std::vector<MidiEvent>& midi,
+                  const std::vector<MidiEvent>& keys = {});
 
     // Parameters through the params extension's flush, outside processing.
     bool setParameter (clap_id id, double value);

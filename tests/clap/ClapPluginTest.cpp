@@ -255,6 +255,10 @@ TEST_F (ClapPlugin, DescribesItselfAsANoteGeneratorWithAMidiOutput)
     clap_note_port_info noteOut {};
     ASSERT_TRUE (notePorts->get (instance.plugin(), 0, false, &noteOut));
     EXPECT_TRUE (noteOut.supported_dialects & CLAP_NOTE_DIALECT_MIDI);
+    ASSERT_EQ (notePorts->count (instance.plugin(), true), 1u);
+    clap_note_port_info noteIn {};
+    ASSERT_TRUE (notePorts->get (instance.plugin(), 0, true, &noteIn));
+    EXPECT_TRUE (noteIn.supported_dialects & CLAP_NOTE_DIALECT_MIDI);
 
     const auto* audioPorts = instance.extension<clap_plugin_audio_ports> (CLAP_EXT_AUDIO_PORTS);
     ASSERT_NE (audioPorts, nullptr);
@@ -282,6 +286,7 @@ TEST_F (ClapPlugin, DiscreteParametersReachTheHostInTheirOwnSteps)
         { "Preview sound", true, 0.0, 1.0, 1.0, 0.0, 0.0 },
         { "Preview tone", false, 0.0, 2.0, 0.0, 1.4, 1.0 },
         { "Preview level", false, 0.0, 1.0, 0.36, 0.5, 0.5 }, // 0.18 and 0.25 of 0..0.5
+        { "MIDI input", false, 0.0, 3.0, 0.0, 2.2, 2.0 },
     };
 
     claphost::Instance instance (*module, "audio.varnel.tavro");
@@ -310,6 +315,33 @@ TEST_F (ClapPlugin, PlaysThePhraseOnChannelOneOnTheSixteenthGridAndStopEndsNotes
     ASSERT_NE (instance.plugin(), nullptr);
     ASSERT_TRUE (instance.activate (sampleRate, maxBlock));
     expectPlaysPhrase (instance, phrase);
+}
+
+// A key at the note input moves the phrase in mode Transpose: D3 over the phrase's root C3
+// plays every note two semitones higher, on the same grid.
+TEST_F (ClapPlugin, AKeyAtTheNoteInputTransposesThePhrase)
+{
+    auto phrase = defaultPhrase();
+    ASSERT_FALSE (phrase.steps.empty()) << TAVRO_PHRASE_PRINTER;
+
+    claphost::Instance instance (*module, "audio.varnel.tavro");
+    ASSERT_NE (instance.plugin(), nullptr);
+    ASSERT_TRUE (instance.setParameter (instance.parameterNamed ("MIDI input")->id, 1.0));
+    ASSERT_TRUE (instance.activate (sampleRate, maxBlock));
+
+    Played played;
+    claphost::Transport transport { tempo, sampleRate, 0, true };
+    const std::vector<claphost::MidiEvent> dPressed { { 0, 0x90, 50, 100 }, { 10, 0x80, 50, 0 } };
+    ASSERT_TRUE (instance.process (256, transport, played.midi, dPressed));
+    for (transport.position = 256; transport.position < playedSamples; transport.position += 256)
+        ASSERT_TRUE (instance.process (256, transport, played.midi));
+    played.stopSample = transport.position;
+
+    for (auto& step : phrase.steps)
+        for (auto& note : step.notes)
+            note += 2;
+    expectCleanNoteMessages (played.midi);
+    expectPhraseOnGrid (played, phrase);
 }
 
 TEST_F (ClapPlugin, StateSavedByOneInstanceRestoresASecond)

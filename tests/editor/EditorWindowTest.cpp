@@ -277,3 +277,56 @@ TEST_F (EditorWindow, ClosingKeepsThePhraseAndTheSize)
     EXPECT_FALSE (button ("UNDO").isEnabled());
     EXPECT_EQ (editor->getWidth(), 1200);
 }
+
+// A key played in shows in the status line with its shift; the roll keeps the phrase as written.
+TEST_F (EditorWindow, StatusLineShowsTheKeyPlayedInAndItsShift)
+{
+    struct Case { float mode; int key; const char* shown; };
+    const Case cases[] = {
+        { 1.0f, 45, "  /  Input: A2  +9" },
+        { 1.0f, 34, "  /  Input: A#1  -2" },
+        { 2.0f, 45, "  /  Input: A2  +5 degrees" },
+        { 2.0f, 38, "  /  Input: D2  +1 degree" },
+        { 3.0f, 36, "  /  Input: C2  0" },
+        { 0.0f, 45, "  /  2 bars" },
+    };
+
+    auto phrase = editor->workingMelody;
+    phrase.key = 0;
+    phrase.octave = 0;
+    phrase.scale = 1;
+    ASSERT_TRUE (processor.setMelody (phrase));
+    editor->timerCallback();
+    processor.prepareToPlay (48000.0, 512);
+
+    for (const auto& c : cases)
+    {
+        auto* input = processor.state.getParameter ("midiInput");
+        input->setValueNotifyingHost (input->convertTo0to1 (c.mode));
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, c.key, (juce::uint8) 100), 0);
+        processor.processBlock (buffer, midi);
+
+        editor->timerCallback();
+        EXPECT_TRUE (editor->statusLine.getText().endsWith (c.shown)) << editor->statusLine.getText();
+        EXPECT_EQ (editor->workingMelody, phrase);
+    }
+}
+
+TEST_F (EditorWindow, TheMidiInputBoxIsTheHostParameter)
+{
+    auto& box = named<juce::ComboBox> ("MIDI input");
+    juce::StringArray items;
+    for (int i = 0; i < box.getNumItems(); ++i)
+        items.add (box.getItemText (i));
+    EXPECT_EQ (items, (juce::StringArray { "Off", "Transpose", "Follow scale", "Play while held" }));
+    EXPECT_EQ (box.getText(), "Off");
+
+    box.setSelectedItemIndex (2, juce::sendNotificationSync);
+    EXPECT_EQ (processor.state.getRawParameterValue ("midiInput")->load(), 2.0f);
+
+    auto* input = processor.state.getParameter ("midiInput");
+    input->setValueNotifyingHost (input->convertTo0to1 (3.0f));
+    EXPECT_EQ (box.getText(), "Play while held");
+}

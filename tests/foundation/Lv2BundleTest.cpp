@@ -101,8 +101,8 @@ TEST (Lv2Bundle, ScalePointsCarryTheValuesThatSelectTheirLabels)
             EXPECT_EQ ((int) lilv_nodes_size (points.get()), parameter->getNumSteps());
         }
     }
-    // "follow" and "monitor" have two points each, "tone" three.
-    EXPECT_EQ (pointsSeen, 7);
+    // "follow" and "monitor" have two points each, "tone" three, "midiInput" four.
+    EXPECT_EQ (pointsSeen, 11);
 }
 
 namespace

@@ -139,6 +139,7 @@ juce::ValueTree changedState (juce::ValueTree state)
     setParameterValue (state, "monitor", "0.0");
     setParameterValue (state, "level", "0.375");
     setParameterValue (state, "tone", "2.0");
+    setParameterValue (state, "midiInput", "3.0");
     state.setProperty ("editorWidth", 1500, nullptr);
     state.setProperty ("editorHeight", 1200, nullptr);
 
@@ -197,6 +198,7 @@ int run (const juce::String& kind, const juce::File& bundle, const juce::String&
     auto second = createInstance (formats, *description);
     if (first == nullptr || second == nullptr)
         return 1;
+    check (first->acceptsMidi(), "the host sees the plug-in's MIDI input");
 
     const auto initial = hostStateOf (*first);
     const auto initialTree = treeOfBlock (formatState.pluginBlock (initial));
@@ -226,6 +228,7 @@ int run (const juce::String& kind, const juce::File& bundle, const juce::String&
     check (parameterNamed (*second, "Preview level") == 0.75f, "B's host parameter \"Preview level\" is restored");
     check (parameterNamed (*second, "Preview tone") == 1.0f, "B's host parameter \"Preview tone\" is restored");
     check (parameterNamed (*second, "Follow DAW") == 0.0f, "B's host parameter \"Follow DAW\" is restored");
+    check (parameterNamed (*second, "MIDI input") == 1.0f, "B's host parameter \"MIDI input\" is restored");
     return failures == 0 ? 0 : 1;
 }
 

@@ -1,6 +1,6 @@
 // Counts every heap allocation made by the thread that is inside processBlock, through a
-// replaced global operator new, while the processor plays, stops, jumps, changes phrase and
-// takes transport requests.
+// replaced global operator new, while the processor plays, stops, jumps, changes phrase, takes
+// transport requests and takes keys played in, in every MIDI input mode.
 #include "../unit/PlaybackHarness.h"
 #include "../unit/SequencerFixtures.h"
 
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -32,6 +33,55 @@ void* allocate (std::size_t size, std::size_t alignment = 0)
 }
 
 } // namespace
+
+// The C library's allocator too, which the framework's own containers call directly. Not in
+// sanitizer builds, whose runtimes take these functions over themselves.
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define TAVRO_SANITIZED_ALLOCATOR 1
+ #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define TAVRO_SANITIZED_ALLOCATOR 1
+#endif
+
+#ifndef TAVRO_SANITIZED_ALLOCATOR
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+void* __libc_memalign (std::size_t, std::size_t);
+
+void* malloc (std::size_t size) noexcept
+{
+    if (watched)
+        ++allocationsWhileWatched;
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size) noexcept
+{
+    if (watched)
+        ++allocationsWhileWatched;
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, std::size_t size) noexcept
+{
+    if (watched)
+        ++allocationsWhileWatched;
+    return __libc_realloc (p, size);
+}
+
+void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
+{
+    if (watched)
+        ++allocationsWhileWatched;
+    return __libc_memalign (alignment, size);
+}
+}
+#endif
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
@@ -60,6 +110,15 @@ long allocationsOfBlock (PlaybackHarness& h, int numSamples)
     h.processor.processBlock (h.buffer, h.midi);
     watched = false;
     return allocationsWhileWatched.load() - before;
+}
+
+// Adds `count` key presses and releases to the MIDI buffer that the next block takes as input,
+// `spacing` samples apart. The blocks after it get the processor's own notes back as input.
+void keys (PlaybackHarness& h, int count, int spacing)
+{
+    for (int i = 0; i < count; ++i)
+        h.midi.addEvent (i % 3 == 2 ? juce::MidiMessage::noteOff (1, 40 + i % 30) : juce::MidiMessage::noteOn (1, 40 + i % 30, (juce::uint8) 90),
+                         i * spacing);
 }
 
 struct Step
@@ -101,6 +160,18 @@ TEST (PlaybackAllocations, AudioThreadAllocatesNothing)
         { "host at 500 BPM", 512, [] (PlaybackHarness& h) { h.host.report (4.0, 500.0, true); } },
         { "host stops", 512, hostAt (9.0, false) },
         { "single sample", 1, nothing },
+        { "transpose, a key", 512, [] (PlaybackHarness& h) { h.setParameter ("midiInput", 1.0f); h.host.report (2.0, 150.0, true);
+                                                              keys (h, 1, 100); } },
+        { "follow scale, keys at many samples", 512, [] (PlaybackHarness& h) { h.setParameter ("midiInput", 2.0f); keys (h, 200, 2); } },
+        { "more keys than a block takes", 3000, [] (PlaybackHarness& h) { keys (h, 1500, 2); } },
+        { "play while held, a key", 512, [] (PlaybackHarness& h) { h.setParameter ("midiInput", 3.0f); keys (h, 1, 10); } },
+        { "play while held, all notes off", 512, [] (PlaybackHarness& h) { h.midi.addEvent (juce::MidiMessage::allNotesOff (1), 30); } },
+        { "a long system exclusive message among the keys", 512, [] (PlaybackHarness& h) {
+              const std::vector<juce::uint8> bytes (300, 0x11);
+              h.midi.addEvent (juce::MidiMessage::createSysExMessage (bytes.data(), (int) bytes.size()), 40);
+              keys (h, 4, 50); } },
+        { "play while held, keys in short blocks", 16, [] (PlaybackHarness& h) { keys (h, 4, 3); } },
+        { "input off again", 512, [] (PlaybackHarness& h) { h.setParameter ("midiInput", 0.0f); keys (h, 20, 20); } },
     };
 
     for (const auto format : { juce::AudioProcessor::wrapperType_Undefined, juce::AudioProcessor::wrapperType_LV2 })
@@ -131,3 +202,14 @@ TEST (PlaybackAllocations, TheCounterSeesAllocations)
     delete p;
     EXPECT_GT (allocationsWhileWatched.load(), 0);
 }
+
+#ifndef TAVRO_SANITIZED_ALLOCATOR
+TEST (PlaybackAllocations, TheCounterSeesTheFrameworksHeapBlocks)
+{
+    const long before = allocationsWhileWatched.load();
+    watched = true;
+    juce::HeapBlock<char> block (1000);
+    watched = false;
+    EXPECT_GT (allocationsWhileWatched.load(), before);
+}
+#endif

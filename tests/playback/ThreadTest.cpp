@@ -1,7 +1,8 @@
 // The editor's side (phrase edits, phrase reads, transport requests, parameter moves, status
-// polling) at mouse rate on this thread against an audio thread that processes blocks
-// without pause. Under ThreadSanitizer this is the proof that the two sides share nothing
-// unguarded; in every build it checks that no phrase is ever seen half-copied.
+// polling) at mouse rate on this thread against an audio thread that processes blocks, with
+// keys played into each, without pause. Under ThreadSanitizer this is the proof that the two
+// sides share nothing unguarded; in every build it checks that no phrase is ever seen
+// half-copied.
 #include "../unit/PlaybackHarness.h"
 #include "../unit/SequencerFixtures.h"
 
@@ -10,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <thread>
 
 namespace
@@ -29,9 +31,18 @@ TEST (PlaybackThreads, EditsAtMouseRateWhileTheAudioThreadPlays)
     const auto first = busiestPhrase();
     auto second = phraseOf (32, "0 1s 3 3r 0as 2r 3ras 2a 0s 2a 3 4r 0 2a 3ra 1a 0 2s 0 0 0a 0a 0s 0 0 0a 0 0r 0a 0s 0 2as");
     second.harmony = vn::diatonicTriads;
-    auto allowed = chordNotesOf (first);
-    const auto secondNotes = chordNotesOf (second);
-    allowed.insert (secondNotes.begin(), secondNotes.end());
+    // Pitches of both phrases, as written and as the keys played in may shift them.
+    const int keys[] = { 43, 48, 55, 61 };
+    std::set<int> allowed;
+    for (const auto& phrase : { first, second })
+        for (const auto mode : { tavro::MidiInputMode::off, tavro::MidiInputMode::transpose, tavro::MidiInputMode::followScale })
+            for (const int key : keys)
+                for (int step = 0; step < phrase.length; ++step)
+                {
+                    int count = 0;
+                    const auto notes = tavro::shiftedChord (phrase, step, tavro::shiftForKey (mode, key, phrase), count);
+                    allowed.insert (notes.begin(), notes.begin() + count);
+                }
 
     h.usePhrase (first);
     h.host.report (0.0, 150.0, true);
@@ -43,8 +54,12 @@ TEST (PlaybackThreads, EditsAtMouseRateWhileTheAudioThreadPlays)
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
         midi.ensureSize (16 * 1024);
-        while (editing.load())
+        for (int block = 0; editing.load(); ++block)
         {
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (1, keys[block % 4], (juce::uint8) 100), block % 256);
+            if (block % 3 == 0)
+                midi.addEvent (juce::MidiMessage::noteOff (1, keys[(block + 2) % 4]), 255);
             h.processor.processBlock (buffer, midi);
             h.advanceHost (256);
             ++audio.blocks;
@@ -69,10 +84,13 @@ TEST (PlaybackThreads, EditsAtMouseRateWhileTheAudioThreadPlays)
             h.setParameter ("level", (float) (i % 50) / 100.0f);
         if (i % 31 == 0)
             h.setParameter ("monitor", (float) ((i / 31) % 2));
+        if (i % 13 == 0)
+            h.setParameter ("midiInput", (float) ((i / 13) % 4));
 
         [[maybe_unused]] const bool polled = h.processor.playing.load() || h.processor.following.load()
                                              || h.processor.localOverride.load() || h.processor.currentTempo.load() > 0.0
-                                             || h.processor.phrasePosition.load() > 0.0;
+                                             || h.processor.phrasePosition.load() > 0.0
+                                             || h.processor.inputKey.load() > 0 || h.processor.inputShift.load() != 0;
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
 

@@ -39,17 +39,7 @@ pids=()
 transport_open=0
 trap '' PIPE # a write to a client that has gone must fail, not end this script before it cleans up
 
-# Stops one process by its id: politely, then for sure.
-stop_process() {
-    local pid="$1" tries
-    kill "$pid" 2> /dev/null || true
-    for (( tries = 40; tries > 0; tries-- )); do
-        kill -0 "$pid" 2> /dev/null || break
-        sleep 0.05
-    done
-    kill -KILL "$pid" 2> /dev/null || true
-    wait "$pid" 2> /dev/null || true
-}
+source "$(dirname "$0")/jack_support.sh"
 
 stop_everything() {
     if [ "$transport_open" -eq 1 ]; then
@@ -66,37 +56,10 @@ stop_everything() {
 }
 trap stop_everything EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$work"/*.log; do
-        echo "--- $(basename "$log")" >&2
-        tail -n 20 "$log" >&2 || true
-    done
-    exit 1
-}
-
-# wait_until <seconds> <command...>: polls the command every 50 ms until it succeeds.
-wait_until() {
-    local deadline=$(( SECONDS + $1 ))
-    shift
-    until "$@" > /dev/null 2>&1; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.05
-    done
-}
-
-port_exists() { jack_lsp | grep -qx "$1"; }
-process_ended() { ! kill -0 "$1" 2> /dev/null; }
 # A message line reads: frame offset status note velocity (hex bytes). At 20 BPM a note-on has
 # its gate (0.49 s) ahead of it, time enough for the stop to arrive.
 a_note_sounds() {
     tail -n 1 "$work/capture.txt" | awk '$3 ~ /^9/ && $5 != "00" { found = 1 } END { exit ! found }'
-}
-# Each command waits for the master's "ok", so that a tempo change has reached JACK.
-transport() {
-    echo "$*" >&7
-    local reply
-    read -r -t 5 reply <&8 && [ "$reply" = ok ] || fail "the timebase master did not take: $*"
 }
 
 "$print_phrase" > "$work/phrase.txt" || fail "could not print the default phrase"

@@ -20,6 +20,12 @@ void setParameters (TavroProcessor& processor, const std::array<float, 4>& plain
     }
 }
 
+void setInputMode (TavroProcessor& processor, tavro::MidiInputMode mode)
+{
+    auto* parameter = processor.state.getParameter ("midiInput");
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) mode));
+}
+
 float parameterValue (const TavroProcessor& processor, const char* id)
 {
     return processor.state.getRawParameterValue (id)->load();
@@ -49,6 +55,7 @@ struct StateTest : ::testing::Test
     {
         ASSERT_TRUE (source.setMelody (variedPhrase (21)));
         setParameters (source, { 0.0f, 0.0f, 0.37f, 2.0f });
+        setInputMode (source, tavro::MidiInputMode::followScale);
         source.editorWidth.store (1500);
         source.editorHeight.store (1200);
         written = treeOfBlock (stateOf (source));
@@ -61,6 +68,7 @@ struct StateTest : ::testing::Test
     {
         ASSERT_TRUE (target.setMelody (variedPhrase (22)));
         setParameters (target, { 1.0f, 1.0f, 0.1f, 1.0f });
+        setInputMode (target, tavro::MidiInputMode::playWhileHeld);
         target.editorWidth.store (1234);
         target.editorHeight.store (1000);
         target.transportRequest.store (TavroProcessor::TransportRequest::play);
@@ -130,6 +138,7 @@ TEST_F (StateTest, ManyPhrasesAndParameterValuesRoundTrip)
         ASSERT_TRUE (source.setMelody (variedPhrase (n)));
         setParameters (source, { (float) random.nextInt (2), (float) random.nextInt (2), random.nextFloat() * 0.5f,
                                  (float) random.nextInt (3) });
+        setInputMode (source, (tavro::MidiInputMode) random.nextInt (4));
         source.editorWidth.store (720 + random.nextInt (1081));
         source.editorHeight.store (624 + random.nextInt (937));
 
@@ -159,17 +168,17 @@ TEST_F (StateTest, BlockLayout)
     EXPECT_EQ (text.find_first_of ("\r\n"), std::string::npos);
 
     // The parameter children come in the framework's order, the phrase last.
-    ASSERT_EQ (written.getNumChildren(), 5);
+    ASSERT_EQ (written.getNumChildren(), 6);
     juce::StringArray ids;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
     {
         EXPECT_TRUE (written.getChild (i).hasType ("PARAM"));
         EXPECT_EQ (written.getChild (i).getNumProperties(), 2);
         ids.add (written.getChild (i)["id"].toString());
     }
     ids.sort (false);
-    EXPECT_EQ (ids, juce::StringArray ("follow", "level", "monitor", "tone"));
-    EXPECT_TRUE (written.getChild (4).hasType ("MELODY"));
+    EXPECT_EQ (ids, juce::StringArray ("follow", "level", "midiInput", "monitor", "tone"));
+    EXPECT_TRUE (written.getChild (5).hasType ("MELODY"));
     EXPECT_EQ (written["editorWidth"].toString(), "1500");
     EXPECT_EQ (written["editorHeight"].toString(), "1200");
     EXPECT_EQ (parameterChild (written, "tone")["value"].toString(), "2.0");
@@ -178,7 +187,7 @@ TEST_F (StateTest, BlockLayout)
 TEST_F (StateTest, WritingLeavesTheLiveParameterTreeAlone)
 {
     stateOf (source);
-    EXPECT_EQ (source.state.state.getNumChildren(), 4);
+    EXPECT_EQ (source.state.state.getNumChildren(), 5);
     EXPECT_FALSE (source.state.state.getChildWithName ("MELODY").isValid());
 }
 
@@ -207,7 +216,7 @@ TEST_F (StateTest, ShapeOfTheTree)
         { "unreadable phrase", [] (auto& t) { t.getChildWithName ("MELODY").setProperty ("seed", "0", nullptr); }, false },
         { "phrase failing validity", [] (auto& t) { t.getChildWithName ("MELODY").getChild (63).setProperty ("degree", "99", nullptr); }, false },
         { "another root property", [] (auto& t) { setRootText (t, "comment", "kept"); }, true },
-        { "MELODY first", [] (auto& t) { t.moveChild (4, 0, nullptr); }, true },
+        { "MELODY first", [] (auto& t) { t.moveChild (5, 0, nullptr); }, true },
         { "two tone children", [] (auto& t) { parameterChild (t, "level").setProperty ("id", "tone", nullptr); }, false },
         { "PARAM of another type", [] (auto& t) { auto c = parameterChild (t, "level"); juce::ValueTree p ("PARAMETER");
                                                   p.copyPropertiesFrom (c, nullptr); t.addChild (p, t.indexOf (c), nullptr);
@@ -217,7 +226,30 @@ TEST_F (StateTest, ShapeOfTheTree)
         { "PARAM without value", [] (auto& t) { auto c = parameterChild (t, "monitor"); c.removeProperty ("value", nullptr);
                                                 c.setProperty ("val", "1", nullptr); }, false },
         { "unknown id instead of follow", [] (auto& t) { parameterChild (t, "follow").setProperty ("id", "sync", nullptr); }, false },
+        { "unknown id instead of midiInput", [] (auto& t) { parameterChild (t, "midiInput").setProperty ("id", "input", nullptr); }, false },
+        { "previous release's shape, another child instead of midiInput",
+          [] (auto& t) { t.removeChild (parameterChild (t, "midiInput"), nullptr); t.appendChild (juce::ValueTree ("EXTRA"), nullptr); }, false },
+        { "previous release's shape without tone",
+          [] (auto& t) { t.removeChild (parameterChild (t, "midiInput"), nullptr); t.removeChild (parameterChild (t, "tone"), nullptr); }, false },
+        { "two midiInput children", [] (auto& t) { parameterChild (t, "tone").setProperty ("id", "midiInput", nullptr); }, false },
     });
+}
+
+// The release before MIDI input wrote four parameters; its states restore whole, with the input off.
+TEST_F (StateTest, StateOfThePreviousReleaseRestoresWithTheInputOff)
+{
+    auto previous = written.createCopy();
+    previous.removeChild (parameterChild (previous, "midiInput"), nullptr);
+    ASSERT_EQ (previous.getNumChildren(), 5);
+
+    EXPECT_TRUE (restoreChanged (previous));
+    EXPECT_EQ (parameterValue (target, "midiInput"), 0.0f);
+    EXPECT_EQ (parameterValue (target, "level"), parameterValue (source, "level"));
+    EXPECT_EQ (parameterValue (target, "tone"), 2.0f);
+    EXPECT_EQ (target.editorWidth.load(), 1500);
+
+    // And it is written back in the current shape.
+    EXPECT_EQ (treeOfBlock (stateOf (target)).getNumChildren(), 6);
 }
 
 TEST_F (StateTest, EditorSizeBounds)
@@ -292,6 +324,10 @@ TEST_F (StateTest, ParameterValues)
         { "tone", "3", false, 0 },
         { "tone", "1.5", false, 0 },
         { "tone", "-1", false, 0 },
+        { "midiInput", "0", true, 0.0f },
+        { "midiInput", "3", true, 3.0f },
+        { "midiInput", "4", false, 0 },
+        { "midiInput", "2.5", false, 0 },
         { "level", "0", true, 0.0f },
         { "level", "0.5", true, 0.5f },
         { "level", "0.25", true, 0.25f },

@@ -8,9 +8,9 @@
 
 struct ProcessorSnapshot
 {
-    static constexpr const char* parameterIds[] = { "follow", "monitor", "level", "tone" };
+    static constexpr const char* parameterIds[] = { "follow", "monitor", "level", "tone", "midiInput" };
 
-    std::array<float, 4> parameters {};
+    std::array<float, 5> parameters {};
     vn::Melody phrase;
     int width = 0, height = 0;
     TavroProcessor::TransportRequest transport = TavroProcessor::TransportRequest::none;

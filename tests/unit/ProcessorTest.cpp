@@ -48,7 +48,7 @@ TEST_F (ProcessorTest, StatusBeforeAnyBlock)
 TEST_F (ProcessorTest, PropertiesAndPrograms)
 {
     EXPECT_EQ (processor.getName(), "Varnel TAVRO");
-    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_TRUE (processor.acceptsMidi());
     EXPECT_TRUE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_TRUE (processor.hasEditor());
@@ -69,10 +69,10 @@ TEST_F (ProcessorTest, PropertiesAndPrograms)
 TEST_F (ProcessorTest, ParametersInOrderWithTheirRanges)
 {
     const auto& params = processor.getParameters();
-    ASSERT_EQ (params.size(), 4);
-    const char* ids[] = { "follow", "monitor", "level", "tone" };
-    const char* names[] = { "Follow DAW", "Preview sound", "Preview level", "Preview tone" };
-    for (int i = 0; i < 4; ++i)
+    ASSERT_EQ (params.size(), 5);
+    const char* ids[] = { "follow", "monitor", "level", "tone", "midiInput" };
+    const char* names[] = { "Follow DAW", "Preview sound", "Preview level", "Preview tone", "MIDI input" };
+    for (int i = 0; i < 5; ++i)
     {
         auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
         ASSERT_NE (p, nullptr);
@@ -87,6 +87,9 @@ TEST_F (ProcessorTest, ParametersInOrderWithTheirRanges)
     auto* tone = dynamic_cast<juce::AudioParameterChoice*> (processor.state.getParameter ("tone"));
     ASSERT_NE (tone, nullptr);
     EXPECT_EQ (tone->choices, (juce::StringArray { "Soft pluck", "Bright pluck", "Pure sine" }));
+    auto* input = dynamic_cast<juce::AudioParameterChoice*> (processor.state.getParameter ("midiInput"));
+    ASSERT_NE (input, nullptr);
+    EXPECT_EQ (input->choices, (juce::StringArray { "Off", "Transpose", "Follow scale", "Play while held" }));
 }
 
 TEST_F (ProcessorTest, AcceptsOnlyNoInputWithStereoOrMonoOutput)

@@ -171,6 +171,28 @@ TEST (SequencerJumps, ThreeSamplesOfTimeCountAsAJumpTwoDoNot)
     }
 }
 
+TEST (SequencerJumps, SeamlessSpanSendsWhatThePreviousSpanLeftExactlyOnce)
+{
+    // Step 0's note (C3) sounds from sample 0 to 3900 at 120 BPM and 48000 Hz. The second span
+    // starts up to two samples away from where the first ended, within the jump tolerance.
+    struct Case { const char* name; int64_t firstStart, secondStart; std::vector<Played> second; };
+    const Case cases[] = {
+        { "overlap: the note-on was sent", -510, 0, {} },
+        { "gap: the note-on is due at once", -513, 1, { { 0, 48, 88 } } },
+        { "gap: the note-off is due at once", 3387, 3901, { { 0, 48, 0 } } },
+        { "overlap: the note-off was sent", 3390, 3900, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto phrase = phraseOf (16, "0");
+        tavro::Sequencer sequencer;
+        sequencer.process (phrase, (double) c.firstStart * beatsPerSampleAt120, beatsPerSampleAt120, 512, true);
+        EXPECT_EQ (playSpans (sequencer, phrase, (double) c.secondStart * beatsPerSampleAt120, 512), c.second);
+    }
+}
+
 TEST (SequencerStops, StoppingEndsExactlyTheSoundingNotes)
 {
     struct Case { vn::HarmonyMode harmony; int64_t start; std::vector<Played> expected; };

@@ -1,0 +1,109 @@
+// Keys played into the processor: taken from the host's MIDI buffer at the start of a block and
+// applied at their samples as the block is played. Everything here runs on the audio thread.
+#include "Plugin.h"
+
+#include <limits>
+
+namespace
+{
+
+constexpr uint8_t noteOffStatus = 0x80, noteOnStatus = 0x90, controllerStatus = 0xB0;
+constexpr uint8_t allSoundOff = 120, allNotesOff = 123;
+
+} // namespace
+
+tavro::MidiInputMode TavroProcessor::inputMode() const noexcept
+{
+    return (tavro::MidiInputMode) (int32_t) midiInputValue->load();
+}
+
+// The keys of every channel count alike; anything else that comes in is dropped with them. The
+// bytes are read in place: a message object would copy a long system exclusive message to the
+// heap.
+void TavroProcessor::takeKeyEvents (const juce::MidiBuffer& midi) noexcept
+{
+    keyEventCount = 0;
+    keyEventsApplied = 0;
+
+    for (const auto metadata : midi)
+    {
+        if (keyEventCount == maxKeyEvents)
+            break;
+        if (metadata.numBytes != 3)
+            continue;
+
+        const auto* bytes = metadata.data;
+        const auto kind = (uint8_t) (bytes[0] & 0xF0);
+        const int32_t note = bytes[1];
+        const int32_t sample = metadata.samplePosition;
+        if (kind == noteOnStatus && bytes[2] > 0)
+            keyEvents[(size_t) keyEventCount++] = { sample, note, KeyEvent::Action::press };
+        else if (kind == noteOnStatus || kind == noteOffStatus)
+            keyEvents[(size_t) keyEventCount++] = { sample, note, KeyEvent::Action::release };
+        else if (kind == controllerStatus && (note == allNotesOff || note == allSoundOff))
+            keyEvents[(size_t) keyEventCount++] = { sample, 0, KeyEvent::Action::releaseAll };
+    }
+}
+
+// A new mode ends every note that sounds.
+void TavroProcessor::noticeInputModeChange (tavro::MidiInputMode mode) noexcept
+{
+    if (mode != lastInputMode)
+        sequencer.restart = true;
+    lastInputMode = mode;
+}
+
+void TavroProcessor::KeyEvent::applyTo (tavro::HeldKeys& keys) const noexcept
+{
+    switch (action)
+    {
+        case Action::press: keys.press (note); break;
+        case Action::release: keys.release (note); break;
+        case Action::releaseAll: keys.releaseAll(); break;
+    }
+}
+
+// A first key after none was held starts Play while held from the phrase's first step.
+void TavroProcessor::applyKeysUpTo (int sample, tavro::MidiInputMode mode) noexcept
+{
+    for (; keyEventsApplied < keyEventCount && keyEvents[(size_t) keyEventsApplied].sample <= sample; ++keyEventsApplied)
+    {
+        const auto& event = keyEvents[(size_t) keyEventsApplied];
+        if (event.action == KeyEvent::Action::press && ! heldKeys.anyHeld())
+        {
+            heldPosition = 0.0;
+            if (mode == tavro::MidiInputMode::playWhileHeld)
+                sequencer.restart = true;
+        }
+        event.applyTo (heldKeys);
+    }
+}
+
+// The sample of the next key event that asks for another shift or, in Play while held, starts or
+// stops the phrase: where the current span has to end. Keys that change neither (a key pressed
+// again, a key released under a later one) leave the span whole, which keeps the cost of keys
+// played in close to none.
+int TavroProcessor::nextKeyChangeAfter (int sample, tavro::MidiInputMode mode) const noexcept
+{
+    auto keys = heldKeys;
+    const auto shift = tavro::shiftForKey (mode, keys.latchedKey(), playbackPhrase);
+    const bool held = keys.anyHeld();
+
+    for (auto i = keyEventsApplied; i < keyEventCount; ++i)
+    {
+        const auto& event = keyEvents[(size_t) i];
+        event.applyTo (keys);
+        if (event.sample > sample
+            && (keys.anyHeld() != held || tavro::shiftForKey (mode, keys.latchedKey(), playbackPhrase) != shift))
+            return event.sample;
+    }
+    return std::numeric_limits<int>::max();
+}
+
+void TavroProcessor::publishInput (tavro::MidiInputMode mode) noexcept
+{
+    const auto key = mode == tavro::MidiInputMode::off ? tavro::HeldKeys::noKey : heldKeys.latchedKey();
+    const auto shift = tavro::shiftForKey (mode, key, playbackPhrase);
+    inputKey.store (key);
+    inputShift.store (mode == tavro::MidiInputMode::followScale ? shift.degrees : shift.semitones);
+}

@@ -1,0 +1,44 @@
+# Sourced by the end-to-end scripts that run the plug-in under a JACK server of their own.
+# They keep their logs in "$work"/*.log and talk to the timebase master (tavro_jack_timebase)
+# through file descriptors 7 (its commands) and 8 (its answers).
+
+# Stops one process by its id: politely, then for sure.
+stop_process() {
+    local pid="$1" tries
+    kill "$pid" 2> /dev/null || true
+    for (( tries = 40; tries > 0; tries-- )); do
+        kill -0 "$pid" 2> /dev/null || break
+        sleep 0.05
+    done
+    kill -KILL "$pid" 2> /dev/null || true
+    wait "$pid" 2> /dev/null || true
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    for log in "$work"/*.log; do
+        echo "--- $(basename "$log")" >&2
+        tail -n 20 "$log" >&2 || true
+    done
+    exit 1
+}
+
+# wait_until <seconds> <command...>: polls the command every 50 ms until it succeeds.
+wait_until() {
+    local deadline=$(( SECONDS + $1 ))
+    shift
+    until "$@" > /dev/null 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+port_exists() { jack_lsp | grep -qx "$1"; }
+process_ended() { ! kill -0 "$1" 2> /dev/null; }
+
+# Each command waits for the master's "ok", so that a tempo change has reached JACK.
+transport() {
+    echo "$*" >&7
+    local reply
+    read -r -t 5 reply <&8 && [ "$reply" = ok ] || fail "the timebase master did not take: $*"
+}
