@@ -1,8 +1,9 @@
 // Speed of the audio thread's block processing at 48 kHz, as a multiple of real time:
-//   stopped and silent; the heaviest phrase playing with the preview sound off; the heaviest musical case (64 steps of "Diatonic sevenths", gate 95,
-//   240 BPM) in 512- and 32-sample blocks; and, on the same note events, the straightforward
-//   voice loop (all 128 notes, three std::sin calls per audible voice) as the yardstick; and the
-//   heaviest case with keys played in, in each MIDI input mode.
+//   stopped and silent; the heaviest phrase playing with the preview sound off; the heaviest
+//   musical case (64 steps of "Diatonic sevenths", gate 95, 240 BPM) in 512- and 32-sample
+//   blocks; and, on the same note events, the straightforward voice loop (all 128 notes, three
+//   std::sin calls per audible voice) as the yardstick; and the heaviest case with keys played
+//   in, in each MIDI input mode.
 // The yardstick's benchmark also reports how many times faster the heaviest 512-sample case ran.
 #include "../tests/unit/PlaybackHarness.h"
 #include "../tests/unit/SequencerFixtures.h"

@@ -22,8 +22,8 @@ start_xvfb
 first_tool="${1#*=}"
 for _ in $(seq 1 "$runs"); do
     "$first_tool" floor >> "$work/floor"
-    for spec in "$@"; do
-        "${spec#*=}" tavro >> "$work/${spec%%=*}"
+    for entry in "$@"; do
+        "${entry#*=}" tavro >> "$work/${entry%%=*}"
     done
 done
 

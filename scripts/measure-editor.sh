@@ -166,8 +166,8 @@ run_app() { # label, app, scale
 for round in $(seq 1 "$rounds"); do
     echo "round $round"
     for scale in 100 150; do
-        for spec in "$@"; do
-            run_app "${spec%%=*}" "$(realpath "${spec#*=}")" "$scale"
+        for entry in "$@"; do
+            run_app "${entry%%=*}" "$(realpath "${entry#*=}")" "$scale"
         done
     done
 done

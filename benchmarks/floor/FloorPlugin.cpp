@@ -41,7 +41,8 @@ public:
     // measured at the same window size as the editor it stands for.
     juce::AudioProcessorEditor* createEditor() override
     {
-        const auto size = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("TAVRO_FLOOR_SIZE", "1080x936"), "x", "");
+        const auto size = juce::StringArray::fromTokens (
+            juce::SystemStats::getEnvironmentVariable ("TAVRO_FLOOR_SIZE", "1080x936"), "x", "");
         return new FloorEditor (*this, size[0].getIntValue(), size[1].getIntValue());
     }
 
