@@ -1,6 +1,6 @@
 // Cost of the editor's repaint work: one full paint of the editor with all its controls into an
-// image at 100 % and 150 %, and one status-poll tick. The editor repaints everything twenty
-// times a second, so a full paint at 150 % should stay well under 4 ms.
+// image at 100 % and 150 % (opening, resizing, a changed phrase), the repaint of the columns that
+// a playing tick repaints, and one status-poll tick.
 //
 // These need a display; without DISPLAY they are not registered and a note says so.
 #include "Editor.h"
@@ -21,9 +21,12 @@ struct OpenEditor
 
     explicit OpenEditor (float scale)
     {
-        // A playing phrase draws everything a paint can draw, play head included.
+        // A playing phrase draws everything a paint can draw, play head included (from the
+        // editor's next tick).
         processor.phrasePosition.store (3.3);
-        dynamic_cast<TavroEditor&> (*editor).setViewScale (scale);
+        auto& tavroEditor = dynamic_cast<TavroEditor&> (*editor);
+        tavroEditor.timerCallback();
+        tavroEditor.setViewScale (scale);
     }
 };
 
@@ -42,6 +45,32 @@ void fullPaint (benchmark::State& state, float scale)
     {
         juce::Graphics g (image);
         open.editor->paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (600, 600));
+    }
+}
+
+// What a playing tick costs to paint: the columns of the old and the new play head (steps 3 to 6
+// of the 32-step phrase), clipped as the window clips a partial repaint.
+void playHeadColumns (benchmark::State& state, float scale)
+{
+    OpenEditor open (scale);
+    auto& editor = dynamic_cast<TavroEditor&> (*open.editor);
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, true);
+    }
+
+    const auto roll = TavroEditor::designArea (editorLayout::roll).toFloat();
+    const float column = roll.getWidth() / 32.0f;
+    const auto columns = roll.withX (roll.getX() + 3.0f * column).withWidth (4.0f * column);
+    const auto pixels = columns.transformedBy (editor.viewTransform).getSmallestIntegerContainer();
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        g.reduceClipRegion (pixels);
+        editor.paintEntireComponent (g, true);
         benchmark::DoNotOptimize (image.getPixelAt (600, 600));
     }
 }
@@ -66,6 +95,8 @@ bool registerEditorBenchmarks()
 
     benchmark::RegisterBenchmark ("EditorFullPaint/100%", fullPaint, 1.0f)->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark ("EditorFullPaint/150%", fullPaint, 1.5f)->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("EditorPlayHeadColumns/100%", playHeadColumns, 1.0f)->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("EditorPlayHeadColumns/150%", playHeadColumns, 1.5f)->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark ("EditorTimerTick", timerTick)->Unit (benchmark::kMillisecond);
     return true;
 }

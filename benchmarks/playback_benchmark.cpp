@@ -1,8 +1,9 @@
 // Speed of the audio thread's block processing at 48 kHz, as a multiple of real time:
-//   stopped and silent; the heaviest musical case (64 steps of "Diatonic sevenths", gate 95,
-//   240 BPM) in 512- and 32-sample blocks; and, on the same note events, the straightforward
-//   voice loop (all 128 notes, three std::sin calls per audible voice) as the yardstick; and the
-//   heaviest case with keys played in, in each MIDI input mode.
+//   stopped and silent; the heaviest phrase playing with the preview sound off; the heaviest
+//   musical case (64 steps of "Diatonic sevenths", gate 95, 240 BPM) in 512- and 32-sample
+//   blocks; and, on the same note events, the straightforward voice loop (all 128 notes, three
+//   std::sin calls per audible voice) as the yardstick; and the heaviest case with keys played
+//   in, in each MIDI input mode.
 // The yardstick's benchmark also reports how many times faster the heaviest 512-sample case ran.
 #include "../tests/unit/PlaybackHarness.h"
 #include "../tests/unit/SequencerFixtures.h"
@@ -56,6 +57,18 @@ void stoppedAndSilent (benchmark::State& state)
     h.host.report (0.0, 120.0, false);
     h.midi.ensureSize (64 * 1024);
     h.buffer.setSize (2, 512);
+    for (auto _ : state)
+        h.processor.processBlock (h.buffer, h.midi);
+    reportRealTime (state, 512);
+}
+
+// Playing the heaviest phrase for an instrument on the MIDI output only: the preview switched off
+// ("monitor"), so the block costs what the sequencer and the MIDI output cost.
+void playingWithoutPreview (benchmark::State& state)
+{
+    PlaybackHarness h (sampleRate);
+    h.setParameter ("monitor", 0.0f);
+    prepareToPlayTheBusiestPhrase (h, 512);
     for (auto _ : state)
         h.processor.processBlock (h.buffer, h.midi);
     reportRealTime (state, 512);
@@ -163,6 +176,7 @@ void straightforwardVoiceLoop (benchmark::State& state)
 } // namespace
 
 BENCHMARK (stoppedAndSilent)->Name ("playback/stopped_silent/512")->UseRealTime();
+BENCHMARK (playingWithoutPreview)->Name ("playback/playing_without_preview/512")->UseRealTime();
 BENCHMARK (heaviest)->Name ("playback/heaviest")->Arg (512)->Arg (32)->UseRealTime();
 BENCHMARK (heaviestWithKeys)->Name ("playback/heaviest_with_keys/512")->ArgNames ({ "mode", "changing" })
     ->ArgsProduct ({ { 0, 1, 2, 3 }, { 0 } })->Args ({ 1, 1 })->UseRealTime();

@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xdotool imagemagick x11-utils fonts-dejavu-core tesseract-ocr tesseract-ocr-eng
-    jackd2 jalv lilv-utils liblilv-dev ladspa-sdk
+    jackd2 jalv lilv-utils liblilv-dev ladspa-sdk libasound2-plugins
     midicsv python3-mido
     ardour desktop-file-utils
 )

@@ -1,10 +1,10 @@
-# Sourced by scripts: start_xvfb picks a free display number, starts Xvfb there and exports
-# DISPLAY; stop_xvfb stops exactly that server by its process id.
+# Sourced by scripts: start_xvfb [screen, default 1920x1200x24] picks a free display number,
+# starts Xvfb there and exports DISPLAY; stop_xvfb stops exactly that server by its process id.
 start_xvfb() {
-    local n
+    local n screen="${1:-1920x1200x24}"
     for n in $(seq 90 140); do
         if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
-            Xvfb ":${n}" -screen 0 1920x1200x24 -nolisten tcp > /dev/null 2>&1 &
+            Xvfb ":${n}" -screen 0 "$screen" -nolisten tcp > /dev/null 2>&1 &
             XVFB_PID=$!
             export DISPLAY=":${n}"
             for _ in $(seq 1 50); do

@@ -1,11 +1,23 @@
 # Sourced by the end-to-end scripts that drive the stand-alone app like a person: starting it
 # on its own virtual display, finding its window and the editor's design canvas inside it,
 # clicking design coordinates, capturing screen areas and closing through the close button.
-# The caller sets `app`, `work` and `root`; sourcing installs the EXIT trap that stops every
-# process started here (Xvfb, the app) by the id it recorded.
+# The caller sets `app`, `work` and `root`, and TAVRO_LAYOUT names the built layout printer
+# (tavro_layout), which gives every control's place on the design canvas; sourcing installs the
+# EXIT trap that stops every process started here (Xvfb, the app) by the id it recorded.
 
 # The app runs in the work folder, so its path must not depend on ours.
 app="$(realpath "$app")"
+
+[ -x "${TAVRO_LAYOUT:-}" ] || { echo "TAVRO_LAYOUT must name the built tavro_layout tool" >&2; exit 1; }
+layout="$("$TAVRO_LAYOUT")"
+
+# The design rectangle of a named control or area as "x y width height".
+box() {
+    local found
+    found="$(awk -v name="$1" '$1 == name { print $2, $3, $4, $5 }' <<< "$layout")"
+    [ -n "$found" ] || { echo "no layout rectangle named $1" >&2; exit 1; }
+    echo "$found"
+}
 
 # A fresh work folder with its own HOME, so the wrapper's settings start empty.
 prepare_work() {
@@ -54,7 +66,7 @@ fail() {
 }
 
 # Window geometry of the app and the editor inside it. The wrapper draws a border of 4 pixels
-# and a title bar above the editor; the editor keeps the 1200 x 1040 design canvas's aspect.
+# and a title bar above the editor; the editor keeps the design canvas's aspect.
 WINDOW=""
 locate_window() {
     measure_window "$(timeout 30 xdotool search --sync --onlyvisible --name '^Varnel TAVRO$' | head -n 1)" \
@@ -68,9 +80,10 @@ measure_window() {
     eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
     BORDER=4
     EDITOR_X=$((X + BORDER))
-    SCALE="$(awk -v w="$WIDTH" -v b="$BORDER" 'BEGIN { print (w - 2 * b) / 1200 }')"
-    local title
-    title="$(awk -v h="$HEIGHT" -v b="$BORDER" -v s="$SCALE" 'BEGIN { printf "%d", h - 2 * b - 1040 * s + 0.5 }')"
+    local _ canvas_width canvas_height title
+    read -r _ _ canvas_width canvas_height <<< "$(box canvas)"
+    SCALE="$(awk -v w="$WIDTH" -v b="$BORDER" -v c="$canvas_width" 'BEGIN { print (w - 2 * b) / c }')"
+    title="$(awk -v h="$HEIGHT" -v b="$BORDER" -v s="$SCALE" -v c="$canvas_height" 'BEGIN { printf "%d", h - 2 * b - c * s + 0.5 }')"
     [ "$title" -ge 16 ] && [ "$title" -le 40 ] || fail "unexpected window geometry ${WIDTH}x${HEIGHT}"
     EDITOR_Y=$((Y + BORDER + title))
 }
@@ -90,8 +103,14 @@ capture() {
     import -window root -crop "${w}x${h}+${x}+${y}" +repage "$5"
 }
 
-capture_roll() { capture 92 562 1060 230 "$1"; }
-capture_play_button() { capture 40 100 172 60 "$1"; }
+# Writes the screen area under a named layout rectangle to a file.
+capture_box() {
+    # shellcheck disable=SC2046 # the rectangle is four numbers
+    capture $(box "$1") "$2"
+}
+
+capture_roll() { capture_box roll "$1"; }
+capture_play_button() { capture_box playButton "$1"; }
 
 differing_pixels() { compare -metric AE -fuzz 3% "$1" "$2" null: 2>&1 || true; }
 same_image() { [ "$(differing_pixels "$1" "$2")" = "0" ]; }
@@ -108,6 +127,13 @@ wait_for() { # differs|equals, capture function, reference, output
 
 click_design() {
     xdotool mousemove --sync "$(screen_x "$1")" "$(screen_y "$2")" click 1
+}
+
+# Clicks the middle of a named control.
+click_control() {
+    local x y w h
+    read -r x y w h <<< "$(box "$1")"
+    click_design $((x + w / 2)) $((y + h / 2))
 }
 
 start_app() {

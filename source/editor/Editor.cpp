@@ -37,6 +37,10 @@ TavroEditor::TavroEditor (TavroProcessor& owner)
 {
     makeRoomForEditorGlyphs();
     setOpaque (true);
+    // Repaints render into this image, whose origin never moves, and reach the window as copies.
+    // Drawn straight into the window, a repaint starting elsewhere in it would place antialiased
+    // edges a little differently from a full repaint.
+    setBufferedToImage (true);
     setWantsKeyboardFocus (true);
     setLookAndFeel (&look);
     setResizable (true, true);
@@ -269,52 +273,55 @@ void TavroEditor::addReadouts()
 
 void TavroEditor::layOut()
 {
-    sizeBox.setBounds (1004, 34, 172, 30);
-    inputBox.setBounds (816, 34, 172, 30);
-    playButton.setBounds (40, 100, 172, 60);
-    transportState.setBounds (232, 96, 526, 32);
-    statusLine.setBounds (232, 134, 526, 26);
-    followToggle.setBounds (784, 92, 174, 30);
-    monitorToggle.setBounds (968, 92, 192, 30);
-    toneBox.setBounds (784, 142, 174, 30);
-    levelSlider.setBounds (968, 142, 192, 30);
-    startBox.setBounds (532, 204, 328, 34);
-    generateButton.setBounds (876, 204, 140, 34);
-    variationButton.setBounds (1028, 204, 128, 34);
+    namespace L = editorLayout;
+    const auto place = [] (juce::Component& component, L::Box box)
+    { component.setBounds (box.x, box.y, box.width, box.height); };
 
-    for (int i = 0; i < 4; ++i)
+    place (sizeBox, L::sizeBox);
+    place (inputBox, L::inputBox);
+    place (playButton, L::playButton);
+    place (transportState, L::transportState);
+    place (statusLine, L::statusLine);
+    place (followToggle, L::followToggle);
+    place (monitorToggle, L::monitorToggle);
+    place (toneBox, L::toneBox);
+    place (levelSlider, L::levelSlider);
+    place (startBox, L::startBox);
+    place (generateButton, L::generateButton);
+    place (variationButton, L::variationButton);
+
+    for (int i = 0; i < L::choiceBoxesTop.count; ++i)
     {
-        const int x = 40 + 280 * i;
-        settingLabels[(size_t) i].setBounds (x, 242, 264, 18);
-        settingBoxes[(size_t) i].setBounds (x, 262, 264, 30);
-        settingLabels[(size_t) i + 4].setBounds (x, 304, 264, 18);
-        settingBoxes[(size_t) i + 4].setBounds (x, 324, 264, 30);
+        const auto bottom = (size_t) (i + L::choiceBoxesTop.count);
+        place (settingLabels[(size_t) i], L::choiceLabelsTop[i]);
+        place (settingBoxes[(size_t) i], L::choiceBoxesTop[i]);
+        place (settingLabels[bottom], L::choiceLabelsBottom[i]);
+        place (settingBoxes[bottom], L::choiceBoxesBottom[i]);
     }
 
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < L::sliders.count; ++i)
     {
-        const int x = 40 + 187 * i;
-        settingLabels[(size_t) i + 8].setBounds (x, 424, 176, 20);
-        settingSliders[(size_t) i].setBounds (x, 446, 176, 28);
+        place (settingLabels[(size_t) (editorSettings::boxCount + i)], L::sliderLabels[i]);
+        place (settingSliders[(size_t) i], L::sliders[i]);
     }
 
-    hintLine.setBounds (246, 508, 714, 28);
-    undoButton.setBounds (978, 508, 82, 30);
-    redoButton.setBounds (1072, 508, 82, 30);
-    stepInfo.setBounds (40, 810, 606, 28);
-    for (int i = 0; i < 4; ++i)
-        stepToggles[(size_t) i].setBounds (704 + 112 * i, 810, 104, 28);
+    place (hintLine, L::hintLine);
+    place (undoButton, L::undoButton);
+    place (redoButton, L::redoButton);
+    place (stepInfo, L::stepInfo);
+    for (int i = 0; i < L::stepToggles.count; ++i)
+        place (stepToggles[(size_t) i], L::stepToggles[i]);
 
-    settingLabels[editorSettings::seedIndex].setBounds (40, 866, 52, 30);
-    seedEditor.setBounds (96, 866, 108, 30);
-    reverseButton.setBounds (232, 866, 118, 30);
-    rotateButton.setBounds (362, 866, 110, 30);
-    degreeUpButton.setBounds (484, 866, 132, 30);
-    degreeDownButton.setBounds (628, 866, 132, 30);
-    openPhraseButton.setBounds (40, 920, 144, 44);
-    savePhraseButton.setBounds (196, 920, 144, 44);
-    saveMidiButton.setBounds (632, 920, 148, 44);
-    dragButton.setBounds (792, 920, 164, 44);
+    place (settingLabels[editorSettings::seedIndex], L::seedLabel);
+    place (seedEditor, L::seedEditor);
+    place (reverseButton, L::reverseButton);
+    place (rotateButton, L::rotateButton);
+    place (degreeUpButton, L::degreeUpButton);
+    place (degreeDownButton, L::degreeDownButton);
+    place (openPhraseButton, L::openPhraseButton);
+    place (savePhraseButton, L::savePhraseButton);
+    place (saveMidiButton, L::saveMidiButton);
+    place (dragButton, L::dragButton);
 }
 
 void TavroEditor::resized()
@@ -415,16 +422,19 @@ void TavroEditor::sync()
     redoButton.setEnabled (! redoHistory.empty());
 
     syncing = false;
-    repaint();
+    repaintChangedRoll();
 }
 
+// Each control repaints itself when its text, caption or enablement really changes, so an idle
+// tick repaints nothing; a playing one only the roll columns under the play head's old and new
+// position.
 void TavroEditor::timerCallback()
 {
     adoptOutsideChange();
     showTransport();
     if (juce::Time::getMillisecondCounterHiRes() > statusUntil)
         showTempoLine();
-    repaint();
+    movePlayHead();
 }
 
 void TavroEditor::adoptOutsideChange()

@@ -5,6 +5,7 @@
 // and the lock-free status atomics, never through the processor's phrase directly.
 #pragma once
 
+#include "EditorLayout.h"
 #include "Look.h"
 #include "Melody.h"
 #include "Plugin.h"
@@ -48,10 +49,11 @@ public:
     void timerCallback() override;
 
     // Design canvas the window shows, scaled and centred.
-    static constexpr int designWidth = 1200;
-    static constexpr int designHeight = 1040;
+    static constexpr int designWidth = editorLayout::canvasWidth;
+    static constexpr int designHeight = editorLayout::canvasHeight;
 
-    juce::Rectangle<int> roll() const { return { 92, 562, 1060, 230 }; }
+    static juce::Rectangle<int> designArea (editorLayout::Box box) { return { box.x, box.y, box.width, box.height }; }
+    juce::Rectangle<int> roll() const { return designArea (editorLayout::roll); }
 
     void setViewScale (float scale);
     void fitScreen (bool neverGrow);
@@ -148,6 +150,14 @@ private:
     juce::String inputShiftText() const;
     static juce::String noteName (int midiNote);
 
+    // Repaints only what changed since the last repaint request: the roll columns under the play
+    // head's old and new position, the roll section when the phrase or the selected step changed.
+    void movePlayHead();
+    void repaintChangedRoll();
+    void repaintDesignArea (juce::Rectangle<float> design);
+    juce::Rectangle<float> columnsAround (int x) const;
+    bool rollLooksDifferent() const;
+
     static void makeRoomForEditorGlyphs();
     void paintBackground (juce::Graphics&) const;
     void paintPanelShapes (juce::Graphics&) const;
@@ -163,6 +173,13 @@ private:
     void startMidiDrag();
     bool openPhrase (const juce::File&);
     vn::Melody melodyForExport() const;
+
+    // What the last repaint requests of the editor's own painting were for. Message thread.
+    // The play head is drawn where the last tick saw it, not where the audio thread is now, so
+    // that a paint never draws it outside the columns that tick invalidated.
+    std::optional<int> playHeadX; // design x; none while stopped
+    vn::Melody rollShown;
+    int selectionShown = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavroEditor)
 };

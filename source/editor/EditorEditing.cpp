@@ -20,10 +20,9 @@ void TavroEditor::checkpoint()
     workingPhrase.checkpoint();
 }
 
-// A committed command changed the phrase on screen.
+// A committed command changed the phrase on screen; sync repaints what of it changed.
 void TavroEditor::showCommitted()
 {
-    repaint();
     sync();
 }
 

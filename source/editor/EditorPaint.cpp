@@ -1,8 +1,10 @@
 // Painting of everything in the editor that is not a child control: background, header, panels,
 // captions, the piano roll of the working phrase, the play head and the footer. Message thread only.
 //
-// The whole editor is repainted twenty times a second, so this uses only fills, lines and short
-// texts: no images and no cached layers.
+// A paint is asked for only the areas that changed (the columns under the play head while
+// playing, a control whose text changed), so every part first checks whether it reaches the area
+// being painted: the work of a small repaint stays small. Whatever the area, its pixels are those
+// of a full paint.
 #include "Editor.h"
 
 #include <algorithm>
@@ -24,21 +26,25 @@ const juce::Colour markColour = juce::Colours::white;
 constexpr float gradientEnd = 420.0f;
 constexpr float panelCorner = 10.0f;
 
+juce::Rectangle<int> designArea (editorLayout::Box box) { return TavroEditor::designArea (box); }
+
 struct Panel
 {
-    int top;
-    int height;
+    editorLayout::Box box;
     const char* heading;
 
-    juce::Rectangle<float> area() const { return { 24.0f, (float) top, 1152.0f, (float) height }; }
+    juce::Rectangle<float> area() const { return designArea (box).toFloat(); }
 };
 
 constexpr std::array<Panel, 4> panels {{
-    { 80, 104, nullptr },
-    { 196, 172, "01  Compose a melody" },
-    { 384, 104, "02  Shape the groove" },
-    { 496, 354, "03  Edit notes" },
+    { editorLayout::panels[0], nullptr },
+    { editorLayout::panels[1], "01  Compose a melody" },
+    { editorLayout::panels[2], "02  Shape the groove" },
+    { editorLayout::panels[3], "03  Edit notes" },
 }};
+
+// Text may reach a little past its box (side bearings, antialiasing).
+constexpr int textOverhang = 4;
 
 constexpr int stepsPerBar = 16;
 constexpr int stepsPerBeat = 4;
@@ -91,6 +97,8 @@ void drawShapeWithin (juce::Graphics& g, juce::Rectangle<float> shapeBounds, Dra
 void drawBoldText (juce::Graphics& g, const juce::String& text, juce::Colour colour, float height,
                    juce::Rectangle<int> box, juce::Justification justification)
 {
+    if (! g.clipRegionIntersects (box.expanded (textOverhang)))
+        return;
     g.setColour (colour);
     g.setFont (juce::Font (height, juce::Font::bold));
     g.drawText (text, box, justification, true);
@@ -113,11 +121,13 @@ struct GlyphCacheGrown : juce::DeletedAtShutdown
 
 // Text is drawn through the software renderer's glyph cache, one per process. It starts with 120
 // rendered glyphs and grows by 32 only when more than a third of the lookups in a window of 16
-// lookups per entry miss. A full repaint of this editor looks up about 250 distinct glyphs (a
-// dozen font sizes at the window's scale) and misses just under a third of the time, so the cache
-// would stay at 120 and render most of the editor's glyphs again on every repaint, a tenth of the
-// paint. Missing on purpose for seven windows (spaces, which render to nothing, at font heights
-// nothing else uses) grows it to 344, which holds them all.
+// lookups per entry miss, or when a lookup misses while every entry is held outside the cache. A
+// full repaint of this editor looks up about 250 distinct glyphs (a dozen font sizes at the
+// window's scale) and misses just under a third of the time, so the cache would stay at 120 and
+// render most of the editor's glyphs again on every repaint, a tenth of the paint. Holding on to
+// entries while missing on purpose (spaces, which render to nothing, at font heights nothing else
+// uses) grows it to 344, which holds them all, in one lookup per entry: about a millisecond,
+// where missing through seven windows of lookups took a fifth of the first opening.
 //
 // Only once for each cache: every further round would grow it again. The cache is deleted when
 // the framework shuts down (a host closing the last instance of the plug-in), and so is the
@@ -127,14 +137,12 @@ void TavroEditor::makeRoomForEditorGlyphs()
     if (GlyphCacheGrown::marker != nullptr)
         return;
 
-    constexpr int startSize = 120, growth = 32, lookupsPerEntry = 16, targetSize = 344;
-    int lookups = 0;
-    for (int size = startSize; size < targetSize; size += growth)
-        lookups += size * lookupsPerEntry + 1;
-
+    constexpr int targetSize = 344;
     auto& cache = juce::RenderingHelpers::SoftwareRendererSavedState::GlyphCacheType::getInstance();
-    for (int i = 0; i < lookups; ++i)
-        cache.findOrCreateGlyph (juce::Font (500.0f + 0.01f * (float) i), ' ');
+    std::vector<decltype (cache.findOrCreateGlyph (juce::Font(), 0))> held;
+    held.reserve (targetSize);
+    for (int i = 0; i < targetSize; ++i)
+        held.push_back (cache.findOrCreateGlyph (juce::Font (500.0f + 0.01f * (float) i), ' '));
 
     GlyphCacheGrown::marker = new GlyphCacheGrown();
 }
@@ -178,11 +186,12 @@ void TavroEditor::paintBackground (juce::Graphics& g) const
     const auto colourOfRow = [&] (int y)
     { return gradient.getColourAtPosition (((double) y + 0.5 - area.getY()) / area.getHeight()); };
 
-    for (int y = pixels.getY(); y < pixels.getBottom();)
+    const auto rows = pixels.getIntersection (g.getClipBounds());
+    for (int y = rows.getY(); y < rows.getBottom();)
     {
         const auto colour = colourOfRow (y);
         int end = y + 1;
-        while (end < pixels.getBottom() && colourOfRow (end) == colour)
+        while (end < rows.getBottom() && colourOfRow (end) == colour)
             ++end;
         g.setColour (colour);
         g.fillRect (pixels.getX(), y, pixels.getWidth(), end - y);
@@ -201,14 +210,22 @@ void TavroEditor::paintPanelShapes (juce::Graphics& g) const
     for (const auto& panel : panels)
     {
         const auto area = panel.area();
-        juce::Path shape, outline;
-        shape.addRoundedRectangle (area, panelCorner);
-        // Stroked in design units, as drawing it under the view transform would.
-        outlineStroke.createStrokedPath (outline, shape, {}, viewScale);
-        const auto corners = cornerPixels (panel, viewTransform);
+        if (! g.clipRegionIntersects (area.expanded (2.0f).transformedBy (viewTransform).getSmallestIntegerContainer()))
+            continue;
 
+        const auto corners = cornerPixels (panel, viewTransform);
+        juce::Path shape, outline;
         for (const auto& corner : corners)
         {
+            if (! g.clipRegionIntersects (corner))
+                continue;
+            if (shape.isEmpty())
+            {
+                shape.addRoundedRectangle (area, panelCorner);
+                // Stroked in design units, as drawing it under the view transform would.
+                outlineStroke.createStrokedPath (outline, shape, {}, viewScale);
+            }
+
             const juce::Graphics::ScopedSaveState cornerOnly (g);
             g.reduceClipRegion (corner);
             g.setColour (palette::panel);
@@ -234,26 +251,28 @@ void TavroEditor::paintPanelShapes (juce::Graphics& g) const
 
 void TavroEditor::paintHeader (juce::Graphics& g) const
 {
+    namespace L = editorLayout;
     using J = juce::Justification;
-    drawBoldText (g, "TAVRO", palette::accent, 36.0f, { 24, 18, 184, 44 }, J::centredLeft);
-    drawBoldText (g, "VARNEL", palette::ink, 15.0f, { 212, 22, 270, 22 }, J::centredLeft);
-    drawBoldText (g, "Trance & Goa melody instrument", secondaryText, 14.0f, { 212, 46, 370, 22 }, J::centredLeft);
-    drawBoldText (g, "MIDI INPUT", secondaryText, 12.0f, { 816, 12, 172, 18 }, J::centredLeft);
-    drawBoldText (g, "DISPLAY SIZE", secondaryText, 12.0f, { 1004, 12, 172, 18 }, J::centredLeft);
+    drawBoldText (g, "TAVRO", palette::accent, 36.0f, designArea (L::productName), J::centredLeft);
+    drawBoldText (g, "VARNEL", palette::ink, 15.0f, designArea (L::makerName), J::centredLeft);
+    drawBoldText (g, "Trance & Goa melody instrument", secondaryText, 14.0f, designArea (L::tagline), J::centredLeft);
+    drawBoldText (g, "MIDI INPUT", secondaryText, 12.0f, designArea (L::inputCaption), J::centredLeft);
+    drawBoldText (g, "DISPLAY SIZE", secondaryText, 12.0f, designArea (L::sizeCaption), J::centredLeft);
 }
 
 void TavroEditor::paintCaptions (juce::Graphics& g) const
 {
     for (const auto& panel : panels)
         if (panel.heading != nullptr)
-            drawBoldText (g, panel.heading, palette::ink, 17.0f, { 40, panel.top + 10, 460, 26 },
+            drawBoldText (g, panel.heading, palette::ink, 17.0f, designArea (editorLayout::headingOf (panel.box)),
                           juce::Justification::centredLeft);
 
+    namespace L = editorLayout;
     using J = juce::Justification;
-    drawBoldText (g, "STARTING POINT", secondaryText, 12.0f, { 418, 210, 110, 22 }, J::centredRight);
-    drawBoldText (g, "PREVIEW SOUND", secondaryText, 12.0f, { 788, 124, 174, 16 }, J::centredLeft);
-    drawBoldText (g, "VOLUME", secondaryText, 12.0f, { 972, 124, 180, 16 }, J::centredLeft);
-    drawBoldText (g, "Locked notes stay in place", secondaryText, 13.0f, { 788, 868, 368, 26 }, J::centredRight);
+    drawBoldText (g, "STARTING POINT", secondaryText, 12.0f, designArea (L::startCaption), J::centredRight);
+    drawBoldText (g, "PREVIEW SOUND", secondaryText, 12.0f, designArea (L::toneCaption), J::centredLeft);
+    drawBoldText (g, "VOLUME", secondaryText, 12.0f, designArea (L::volumeCaption), J::centredLeft);
+    drawBoldText (g, "Locked notes stay in place", secondaryText, 13.0f, designArea (L::lockHint), J::centredRight);
 }
 
 void TavroEditor::paintRows (juce::Graphics& g) const
@@ -271,13 +290,19 @@ void TavroEditor::paintRows (juce::Graphics& g) const
     for (int r = 0; r < rows; ++r)
     {
         const float y = area.getBottom() - (float) (r + 1) * rowHeight;
+        const juce::Rectangle<float> row ((float) editorLayout::rowNamesX, y, area.getRight() - (float) editorLayout::rowNamesX,
+                                          rowHeight);
+        if (! g.clipRegionIntersects (row.getSmallestIntegerContainer().expanded (textOverhang)))
+            continue;
+
         // Other rows are the panel's own colour, which the panel has already painted there.
         if (r % notesPerOctave == 0)
         {
             g.setColour (palette::panel.brighter (0.15f));
             g.fillRect (juce::Rectangle<float> (area.getX(), y, area.getWidth(), rowHeight - 1.0f));
         }
-        drawBoldText (g, noteName (m.note (r)), rowNameText, nameHeight, { 24, (int) y, 46, (int) rowHeight },
+        drawBoldText (g, noteName (m.note (r)), rowNameText, nameHeight,
+                      { editorLayout::rowNamesX, (int) y, editorLayout::rowNamesWidth, (int) rowHeight },
                       juce::Justification::centredRight);
     }
 }
@@ -292,8 +317,19 @@ void TavroEditor::paintSteps (juce::Graphics& g) const
     const float rowHeight = area.getHeight() / (float) m.span();
     const float columnWidth = area.getWidth() / (float) m.length;
 
+    // A step's column, from its beat label down to the roll's bottom; a bar label is wider.
+    const auto stepArea = [&] (int j)
+    {
+        const float x = area.getX() + (float) j * columnWidth;
+        const float width = std::max (columnWidth, (float) editorLayout::barLabelWidth);
+        return juce::Rectangle<float>::leftTopRightBottom (x, (float) editorLayout::beatLabelsY, x + width, area.getBottom())
+            .getSmallestIntegerContainer()
+            .expanded (textOverhang);
+    };
+
     for (int j = 0; j < m.length; ++j)
-        paintStep (g, j, rowHeight, columnWidth);
+        if (g.clipRegionIntersects (stepArea (j)))
+            paintStep (g, j, rowHeight, columnWidth);
 }
 
 void TavroEditor::paintStep (juce::Graphics& g, int j, float rowHeight, float columnWidth) const
@@ -349,29 +385,94 @@ void TavroEditor::paintStep (juce::Graphics& g, int j, float rowHeight, float co
         const bool barStart = j % stepsPerBar == 0;
         const auto label = barStart ? "BAR " + juce::String (j / stepsPerBar + 1)
                                     : juce::String ((j % stepsPerBar) / stepsPerBeat + 1);
-        drawBoldText (g, label, palette::ink, 12.0f, { (int) x, 545, barStart ? 66 : 30, 16 },
+        const int width = barStart ? editorLayout::barLabelWidth : editorLayout::beatLabelWidth;
+        drawBoldText (g, label, palette::ink, 12.0f, { (int) x, editorLayout::beatLabelsY, width, editorLayout::beatLabelsHeight },
                       juce::Justification::centredLeft);
     }
 }
 
 void TavroEditor::paintPlayHead (juce::Graphics& g) const
 {
-    const double position = audioProcessor.phrasePosition.load();
-    if (position < 0.0)
+    if (! playHeadX)
         return;
 
     const auto area = roll().toFloat();
-    const auto x = (int) (area.getX() + area.getWidth() * position / (0.25 * workingMelody.length));
     g.setColour (playHead);
-    g.drawVerticalLine (x, area.getY(), area.getBottom());
+    g.drawVerticalLine (*playHeadX, area.getY(), area.getBottom());
+}
+
+void TavroEditor::movePlayHead()
+{
+    const double position = audioProcessor.phrasePosition.load();
+    const auto area = roll().toFloat();
+    std::optional<int> x;
+    if (position >= 0.0)
+        x = (int) (area.getX() + area.getWidth() * position / (0.25 * workingMelody.length));
+
+    if (x == playHeadX)
+        return;
+
+    for (const auto headX : { playHeadX, x })
+        if (headX)
+            repaint (columnsAround (*headX).transformedBy (viewTransform).getSmallestIntegerContainer());
+    playHeadX = x;
+}
+
+// The whole columns that a vertical line at design x reaches, antialiasing included. The
+// renderer's antialiasing of a shape cut by the edge of the repainted area differs slightly from
+// that of the whole shape, so the area's sides lie in the gaps between the columns' note bars:
+// half a unit right of a column line, between the bar ending a unit before it and the bar
+// starting two units after it.
+juce::Rectangle<float> TavroEditor::columnsAround (int x) const
+{
+    const auto area = roll().toFloat();
+    const float columnWidth = area.getWidth() / (float) workingMelody.length;
+    const auto columnAt = [&] (float designX)
+    { return juce::jlimit (0, workingMelody.length - 1, (int) std::floor ((designX - area.getX()) / columnWidth)); };
+    const auto gapBefore = [&] (int column) { return area.getX() + (float) column * columnWidth + 0.5f; };
+
+    return juce::Rectangle<float>::leftTopRightBottom (gapBefore (columnAt ((float) x - 1.0f)), area.getY() - 1.0f,
+                                                       gapBefore (columnAt ((float) x + 2.0f) + 1), area.getBottom() + 1.0f);
+}
+
+bool TavroEditor::rollLooksDifferent() const
+{
+    const auto& a = workingMelody;
+    const auto& b = rollShown;
+    if (selectedStep != selectionShown || a.key != b.key || a.octave != b.octave || a.scale != b.scale
+        || a.range != b.range || a.length != b.length || a.swing != b.swing || a.gate != b.gate)
+        return true;
+
+    const auto sameStep = [] (const vn::Step& x, const vn::Step& y)
+    {
+        return x.degree == y.degree && x.rest == y.rest && x.accent == y.accent && x.slide == y.slide
+            && x.locked == y.locked;
+    };
+    return ! std::equal (a.steps.begin(), a.steps.begin() + a.length, b.steps.begin(), sameStep);
+}
+
+void TavroEditor::repaintChangedRoll()
+{
+    if (! rollLooksDifferent())
+        return;
+
+    rollShown = workingMelody;
+    selectionShown = selectedStep;
+    repaintDesignArea (designArea (editorLayout::rollSection).toFloat());
+}
+
+void TavroEditor::repaintDesignArea (juce::Rectangle<float> design)
+{
+    repaint (design.transformedBy (viewTransform).getSmallestIntegerContainer().expanded (1));
 }
 
 void TavroEditor::paintFooter (juce::Graphics& g) const
 {
+    namespace L = editorLayout;
     using J = juce::Justification;
-    drawBoldText (g, "04  Save & export", palette::ink, 15.0f, { 40, 896, 280, 22 }, J::centredLeft);
-    drawBoldText (g, "Drag MIDI to your instrument track", secondaryText, 13.0f, { 630, 896, 326, 22 },
+    drawBoldText (g, "04  Save & export", palette::ink, 15.0f, designArea (L::exportHeading), J::centredLeft);
+    drawBoldText (g, "Drag MIDI to your instrument track", secondaryText, 13.0f, designArea (L::dragHint),
                   J::centredRight);
     drawBoldText (g, "0.1.1  /  PRODUCER PREVIEW    |    MIDI OUT: CHANNEL 1    |    960 PPQ", secondaryText, 12.0f,
-                  { 40, 1004, 900, 22 }, J::centredLeft);
+                  designArea (L::versionLine), J::centredLeft);
 }

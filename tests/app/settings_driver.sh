@@ -7,7 +7,7 @@ settings_file() { echo "$HOME/.config/Varnel TAVRO.settings"; }
 
 # The editor's status line as text, read by OCR from a capture enlarged and turned dark on light.
 status_text() {
-    capture 232 134 526 26 "$work/status.png"
+    capture_box statusLine "$work/status.png"
     convert "$work/status.png" -colorspace Gray -negate -resize 400% "$work/status-large.png"
     tesseract "$work/status-large.png" - --psm 7 2> /dev/null | tr -s ' \n' ' '
 }
@@ -55,4 +55,4 @@ print(block[8:8 + length].decode("utf-8"))
 PY
 }
 
-click_generate() { click_design 946 221; }
+click_generate() { click_control generateButton; }

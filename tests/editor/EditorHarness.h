@@ -135,7 +135,9 @@ struct EditorHarness : ::testing::Test
 // Design coordinates of the centre of a roll cell.
 inline juce::Point<float> cellCentre (const vn::Melody& m, int step, int degree)
 {
-    const float columnWidth = 1060.0f / (float) m.length;
-    const float rowHeight = 230.0f / (float) m.span();
-    return { 92.0f + ((float) step + 0.5f) * columnWidth, 792.0f - ((float) degree + 0.5f) * rowHeight };
+    constexpr auto roll = editorLayout::roll;
+    const float columnWidth = (float) roll.width / (float) m.length;
+    const float rowHeight = (float) roll.height / (float) m.span();
+    return { (float) roll.x + ((float) step + 0.5f) * columnWidth,
+             (float) roll.bottom() - ((float) degree + 0.5f) * rowHeight };
 }

@@ -73,12 +73,13 @@ const vn::Melody phrase = paintedPhrase();
 // the panel colour, outlined with thickness 1.
 const juce::Colour panelColour { 0xff162333 };
 const juce::Colour panelOutlineColour { 0xff2d455b };
-const std::array<juce::Rectangle<float>, 4> panelAreas {{
-    { 24.0f, 80.0f, 1152.0f, 104.0f },
-    { 24.0f, 196.0f, 1152.0f, 172.0f },
-    { 24.0f, 384.0f, 1152.0f, 104.0f },
-    { 24.0f, 496.0f, 1152.0f, 354.0f },
-}};
+const auto panelAreas = []
+{
+    std::vector<juce::Rectangle<float>> areas;
+    for (const auto& panel : editorLayout::panels)
+        areas.push_back (TavroEditor::designArea (panel).toFloat());
+    return areas;
+}();
 } // namespace
 
 TEST_P (EditorPaint, NotesAccentsAndRestsSitInTheirCells)
@@ -89,7 +90,7 @@ TEST_P (EditorPaint, NotesAccentsAndRestsSitInTheirCells)
 
     // A rest is an outline at its degree: its left edge is drawn, its inside shows the row.
     const auto rest = cellCentre (phrase, 2, 2);
-    const float restLeft = 92.0f + 2.0f * 66.25f + 2.0f;
+    const float restLeft = (float) editorLayout::roll.x + 2.0f * 66.25f + 2.0f;
     EXPECT_LE (nearestAcross (restLeft - 0.5f, rest.y, restColour), distance (rowColour, restColour) / 2);
     EXPECT_LE (distance (at (rest.translated (-10.0f, 0.0f)), rowColour), 3);
 
@@ -109,12 +110,15 @@ TEST_P (EditorPaint, SelectedStepIsTinted)
 TEST_P (EditorPaint, PlayHeadFollowsThePhrasePosition)
 {
     // 1.125 quarter notes into a 4-quarter phrase: x = 92 + 1060 * 1.125 / 4 = 390.125, drawn at 390.
+    static_assert (editorLayout::roll.x == 92 && editorLayout::roll.width == 1060);
     const float y = cellCentre (phrase, 4, 4).y;
     render();
     const int withoutPlayHead = nearestAcross (390.0f, y, playHeadColour);
     EXPECT_GT (withoutPlayHead, 300);
 
+    // The play head moves with the editor's next tick.
     processor.phrasePosition.store (1.125);
+    editor->timerCallback();
     render();
     EXPECT_LE (nearestAcross (390.0f, y, playHeadColour), withoutPlayHead / 2);
     EXPECT_LE (distance (at ({ 386.0f, y }), rowColour), 3);

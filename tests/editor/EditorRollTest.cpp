@@ -35,12 +35,26 @@ struct Hit
     int step, degree;
 };
 
-// Edges of the roll in design units (x 92..1151, y 562..791 are inside).
+// Edges of the roll in design units: from its left and top edge up to one unit before its right
+// and bottom edge is inside. Rounding to whole units decides at fractions.
+constexpr auto roll = editorLayout::roll;
+constexpr float left = roll.x, right = roll.right(), top = roll.y, bottom = roll.bottom();
+constexpr float midX = left + 408.0f, midY = bottom - 92.0f; // step 6, degree 5
+constexpr float firstColumnEnd = left + (float) roll.width / 16.0f;
+
 const Hit edgeHits[] = {
-    { 92, 700, true, 0, 5 },      { 1151, 700, true, 15, 5 },  { 500, 791, true, 6, 0 },
-    { 500, 562, true, 6, 13 },    { 157.9f, 700, true, 0, 5 }, { 158.6f, 700, true, 1, 5 },
-    { 91, 700, false, 0, 0 },     { 1152, 700, false, 0, 0 },  { 500, 792, false, 0, 0 },
-    { 500, 561, false, 0, 0 },    { 91.4f, 700, false, 0, 0 }, { 91.6f, 791.4f, true, 0, 0 },
+    { left, midY, true, 0, 5 },
+    { right - 1.0f, midY, true, 15, 5 },
+    { midX, bottom - 1.0f, true, 6, 0 },
+    { midX, top, true, 6, 13 },
+    { firstColumnEnd - 0.35f, midY, true, 0, 5 },
+    { firstColumnEnd + 0.35f, midY, true, 1, 5 },
+    { left - 1.0f, midY, false, 0, 0 },
+    { right, midY, false, 0, 0 },
+    { midX, bottom, false, 0, 0 },
+    { midX, top - 1.0f, false, 0, 0 },
+    { left - 0.6f, midY, false, 0, 0 },
+    { left - 0.4f, bottom - 0.6f, true, 0, 0 },
 };
 
 struct WindowSize

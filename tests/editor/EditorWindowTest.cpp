@@ -51,9 +51,10 @@ TEST_P (EditorSizes, CanvasIsScaledCentredAndShownInTheSizeList)
     // Controls are drawn and hit through the same transform as the painting.
     auto& play = *editor->findChildWithID ("transportPlay");
     const auto area = editor->getLocalArea (&play, play.getLocalBounds().toFloat());
-    EXPECT_NEAR (area.getX(), 40.0f * c.scale + c.offsetX, 1e-3);
-    EXPECT_NEAR (area.getY(), 100.0f * c.scale + c.offsetY, 1e-3);
-    EXPECT_NEAR (area.getWidth(), 172.0f * c.scale, 1e-3);
+    constexpr auto design = editorLayout::playButton;
+    EXPECT_NEAR (area.getX(), (float) design.x * c.scale + c.offsetX, 1e-3);
+    EXPECT_NEAR (area.getY(), (float) design.y * c.scale + c.offsetY, 1e-3);
+    EXPECT_NEAR (area.getWidth(), (float) design.width * c.scale, 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P (Windows, EditorSizes, ::testing::ValuesIn (sizeCases),

@@ -21,7 +21,7 @@ start_xvfb
 start_app
 capture_roll "$work/roll-first.png"
 
-click_design 946 221 # GENERATE
+click_control generateButton
 wait_for differs capture_roll "$work/roll-first.png" "$work/roll-generated.png" \
     || fail "GENERATE did not change the piano roll"
 

@@ -41,29 +41,29 @@ wait_for_file() { eventually non_empty_file "$1" || fail "no file $1"; }
 start_xvfb
 start_app
 
-click_design 706 942 # SAVE MIDI
+click_control saveMidiButton
 answer_dialog "Save MIDI" "take"
 wait_for_file "$work/take.mid"
 [ ! -e "$work/take" ] || fail "the MIDI file kept the name without extension"
 /usr/bin/python3 "$here/first_phrase_midi.py" "$work/take.mid" 145 || fail "the saved MIDI file is not the phrase"
 
 capture_roll "$work/roll-first.png"
-click_design 946 221 # GENERATE
+click_control generateButton
 wait_for differs capture_roll "$work/roll-first.png" "$work/roll-saved.png" || fail "GENERATE did not change the roll"
 
-click_design 268 942 # SAVE PHRASE
+click_control savePhraseButton
 answer_dialog "Save TAVRO phrase" "idea"
 wait_for_file "$work/idea.tavro"
 
-click_design 946 221 # GENERATE
+click_control generateButton
 wait_for differs capture_roll "$work/roll-saved.png" "$work/roll-other.png" || fail "GENERATE did not change the roll"
 
-click_design 112 942 # OPEN PHRASE
+click_control openPhraseButton
 answer_dialog "Open TAVRO phrase" "idea.tavro"
 wait_for equals capture_roll "$work/roll-saved.png" "$work/roll-opened.png" \
     || fail "OPEN PHRASE did not bring the saved phrase back"
 
-click_design 1019 523 # UNDO
+click_control undoButton
 wait_for equals capture_roll "$work/roll-other.png" "$work/roll-undone.png" \
     || fail "UNDO did not return to the generated phrase"
 

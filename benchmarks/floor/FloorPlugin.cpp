@@ -1,0 +1,62 @@
+// The floor of the editor's idle cost: a plug-in with the same stand-alone wrapper, the same
+// output bus and an editor of the same size as the real one, which paints once (a plain fill)
+// and has no timer. Whatever the message thread spends with this window open (the wrapper, the
+// audio device's callbacks, the framework's own timers) any editor of this size pays;
+// scripts/measure-editor.sh compares the real editor against it.
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+class FloorEditor : public juce::AudioProcessorEditor
+{
+public:
+    FloorEditor (juce::AudioProcessor& p, int width, int height) : juce::AudioProcessorEditor (p)
+    {
+        setOpaque (true);
+        setSize (width, height);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff0d141e)); }
+};
+
+class FloorProcessor : public juce::AudioProcessor
+{
+public:
+    FloorProcessor()
+        : juce::AudioProcessor (BusesProperties().withOutput ("Preview", juce::AudioChannelSet::stereo(), true))
+    {
+    }
+
+    const juce::String getName() const override { return "TAVRO floor"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override { buffer.clear(); }
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return true; }
+    bool hasEditor() const override { return true; }
+
+    // The size in pixels comes from TAVRO_FLOOR_SIZE ("width x height"), so that the floor is
+    // measured at the same window size as the editor it stands for.
+    juce::AudioProcessorEditor* createEditor() override
+    {
+        const auto size = juce::StringArray::fromTokens (
+            juce::SystemStats::getEnvironmentVariable ("TAVRO_FLOOR_SIZE", "1080x936"), "x", "");
+        return new FloorEditor (*this, size[0].getIntValue(), size[1].getIntValue());
+    }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+} // namespace
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new FloorProcessor();
+}

@@ -1,0 +1,112 @@
+// Where everything sits on the editor's design canvas (1200 x 1040 units, origin top left): the
+// bounds of every control, the panels, the piano roll and the boxes of the painted texts. The
+// editor, its tests, the layout printer and the end-to-end scripts (through the printer) all take
+// their positions from here, so moving a control means changing one line.
+//
+// Plain C++ without the framework, so that the printer builds in a second. Constant data; any thread.
+#pragma once
+
+namespace editorLayout
+{
+
+struct Box
+{
+    int x, y, width, height;
+
+    constexpr int right() const { return x + width; }
+    constexpr int bottom() const { return y + height; }
+};
+
+// Equal boxes side by side, `pitch` units apart from left to right.
+struct Row
+{
+    Box first;
+    int pitch;
+    int count;
+
+    constexpr Box operator[] (int i) const { return { first.x + pitch * i, first.y, first.width, first.height }; }
+};
+
+inline constexpr int canvasWidth = 1200;
+inline constexpr int canvasHeight = 1040;
+
+// Header and transport panel.
+inline constexpr Box inputBox { 816, 34, 172, 30 };
+inline constexpr Box sizeBox { 1004, 34, 172, 30 };
+inline constexpr Box playButton { 40, 100, 172, 60 };
+inline constexpr Box transportState { 232, 96, 526, 32 };
+inline constexpr Box statusLine { 232, 134, 526, 26 };
+inline constexpr Box followToggle { 784, 92, 174, 30 };
+inline constexpr Box monitorToggle { 968, 92, 192, 30 };
+inline constexpr Box toneBox { 784, 142, 174, 30 };
+inline constexpr Box levelSlider { 968, 142, 192, 30 };
+
+// Compose panel: the starting point and two rows of four choice settings, each a caption above
+// its box.
+inline constexpr Box startBox { 532, 204, 328, 34 };
+inline constexpr Box generateButton { 876, 204, 140, 34 };
+inline constexpr Box variationButton { 1028, 204, 128, 34 };
+inline constexpr Row choiceLabelsTop { { 40, 242, 264, 18 }, 280, 4 };
+inline constexpr Row choiceBoxesTop { { 40, 262, 264, 30 }, 280, 4 };
+inline constexpr Row choiceLabelsBottom { { 40, 304, 264, 18 }, 280, 4 };
+inline constexpr Row choiceBoxesBottom { { 40, 324, 264, 30 }, 280, 4 };
+
+// Groove panel: six sliders under their captions.
+inline constexpr Row sliderLabels { { 40, 424, 176, 20 }, 187, 6 };
+inline constexpr Row sliders { { 40, 446, 176, 28 }, 187, 6 };
+
+// Edit panel: the hint and history above the piano roll, the selected step below it.
+inline constexpr Box hintLine { 246, 508, 714, 28 };
+inline constexpr Box undoButton { 978, 508, 82, 30 };
+inline constexpr Box redoButton { 1072, 508, 82, 30 };
+inline constexpr Box roll { 92, 562, 1060, 230 };
+inline constexpr Box stepInfo { 40, 810, 606, 28 };
+inline constexpr Row stepToggles { { 704, 810, 104, 28 }, 112, 4 };
+
+// Seed and transforms, on the background below the edit panel.
+inline constexpr Box seedLabel { 40, 866, 52, 30 };
+inline constexpr Box seedEditor { 96, 866, 108, 30 };
+inline constexpr Box reverseButton { 232, 866, 118, 30 };
+inline constexpr Box rotateButton { 362, 866, 110, 30 };
+inline constexpr Box degreeUpButton { 484, 866, 132, 30 };
+inline constexpr Box degreeDownButton { 628, 866, 132, 30 };
+
+// Save and export.
+inline constexpr Box openPhraseButton { 40, 920, 144, 44 };
+inline constexpr Box savePhraseButton { 196, 920, 144, 44 };
+inline constexpr Box saveMidiButton { 632, 920, 148, 44 };
+inline constexpr Box dragButton { 792, 920, 164, 44 };
+
+// Painted: the four panels, top to bottom, and the box of each panel's heading.
+inline constexpr Box panels[] { { 24, 80, 1152, 104 }, { 24, 196, 1152, 172 }, { 24, 384, 1152, 104 },
+                                { 24, 496, 1152, 354 } };
+constexpr Box headingOf (Box panel) { return { 40, panel.y + 10, 460, 26 }; }
+
+// Painted texts of the header, the panels and the footer.
+inline constexpr Box productName { 24, 18, 184, 44 };
+inline constexpr Box makerName { 212, 22, 270, 22 };
+inline constexpr Box tagline { 212, 46, 370, 22 };
+inline constexpr Box inputCaption { 816, 12, 172, 18 };
+inline constexpr Box sizeCaption { 1004, 12, 172, 18 };
+inline constexpr Box startCaption { 418, 210, 110, 22 };
+inline constexpr Box toneCaption { 788, 124, 174, 16 };
+inline constexpr Box volumeCaption { 972, 124, 180, 16 };
+inline constexpr Box lockHint { 788, 868, 368, 26 };
+inline constexpr Box exportHeading { 40, 896, 280, 22 };
+inline constexpr Box dragHint { 630, 896, 326, 22 };
+inline constexpr Box versionLine { 40, 1004, 900, 22 };
+
+// Around the roll: the note names left of its rows, and the beat and bar numbers in the strip
+// above it, each starting at its step's column.
+inline constexpr int rowNamesX = 24;
+inline constexpr int rowNamesWidth = 46;
+inline constexpr int beatLabelsY = 545;
+inline constexpr int beatLabelsHeight = 16;
+inline constexpr int barLabelWidth = 66;
+inline constexpr int beatLabelWidth = 30;
+
+// Everything the working phrase and the selected step change on the canvas: the note names,
+// the beat labels and the roll.
+inline constexpr Box rollSection { rowNamesX, beatLabelsY, roll.right() - rowNamesX, roll.bottom() - beatLabelsY };
+
+} // namespace editorLayout

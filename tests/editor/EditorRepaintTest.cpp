@@ -1,0 +1,293 @@
+// The editor in a real window on the display, painted by the framework's own window code: the
+// pieces that the timer, edits and transport changes repaint add up, on the screen, to exactly
+// what a full repaint draws; an idle tick repaints nothing, a playing one only the play head.
+#include "EditorHarness.h"
+
+#include <functional>
+#include <utility>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef KeyPress // an X event type, and the framework's key class below
+
+namespace
+{
+// Lies over the whole editor and paints nothing; every repaint of the window passes through it,
+// so it sees which areas were repainted.
+struct PaintProbe : juce::Component
+{
+    juce::Rectangle<int> painted;
+    int paints = 0;
+
+    PaintProbe() { setInterceptsMouseClicks (false, false); }
+
+    void paint (juce::Graphics& g) override
+    {
+        painted = painted.isEmpty() ? g.getClipBounds() : painted.getUnion (g.getClipBounds());
+        ++paints;
+    }
+
+    juce::Rectangle<int> takePainted() { return std::exchange (painted, {}); }
+};
+
+// Like a host, the test keeps the process alive through the X errors that the framework's window
+// code provokes: it asks for window-manager properties that a bare display does not have.
+const auto hostErrorHandling = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+
+// A connection of our own to the display, to read back what the window shows.
+struct Screen
+{
+    Display* display = XOpenDisplay (nullptr);
+
+    ~Screen()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    bool viewable (::Window window) const
+    {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+    }
+
+    juce::Image capture (::Window window, int width, int height) const
+    {
+        XSync (display, False);
+        auto* x = XGetImage (display, window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap);
+        juce::Image image (juce::Image::RGB, width, height, false);
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+            {
+                const auto pixel = XGetPixel (x, column, row);
+                image.setPixelAt (column, row, juce::Colour ((juce::uint8) (pixel >> 16), (juce::uint8) (pixel >> 8),
+                                                             (juce::uint8) pixel));
+            }
+        XDestroyImage (x);
+        return image;
+    }
+
+    void movePointerAway() const
+    {
+        const auto root = DefaultRootWindow (display);
+        XWarpPointer (display, None, root, 0, 0, 0, 0, DisplayWidth (display, 0) - 1, DisplayHeight (display, 0) - 1);
+        XSync (display, False);
+    }
+};
+
+struct Difference
+{
+    int pixels = 0;
+    juce::Rectangle<int> area;
+};
+
+Difference differenceOf (const juce::Image& a, const juce::Image& b)
+{
+    Difference d;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            {
+                const juce::Rectangle<int> pixel (x, y, 1, 1);
+                d.area = d.pixels++ == 0 ? pixel : d.area.getUnion (pixel);
+            }
+    return d;
+}
+
+// The editor in a window of its own, as a host or the stand-alone app shows it.
+struct EditorRepaint : EditorHarness, ::testing::WithParamInterface<int>
+{
+    Screen screen;
+    PaintProbe probe;
+    juce::Component hostWindow;
+
+    void SetUp() override
+    {
+        EditorHarness::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_NE (screen.display, nullptr);
+        screen.movePointerAway();
+
+        editor->setSize (GetParam(), GetParam() * editorLayout::canvasHeight / editorLayout::canvasWidth);
+        editor->addAndMakeVisible (probe);
+        probe.setBounds (editor->getLocalBounds());
+        hostWindow.setBounds (editor->getBounds());
+        hostWindow.addAndMakeVisible (*editor);
+        hostWindow.setVisible (true);
+        hostWindow.addToDesktop (0);
+        settle();
+        ASSERT_GT (probe.paints, 0);
+        ASSERT_TRUE (screen.viewable (window()));
+    }
+
+    void TearDown() override
+    {
+        if (editor != nullptr)
+            hostWindow.removeChildComponent (editor.get());
+    }
+
+    ::Window window() const { return (::Window) hostWindow.getPeer()->getNativeHandle(); }
+
+    // Lets the window paint every pending repaint: until it has been painted at all and then has
+    // not painted for twenty rounds of the message loop. The editor's own timer keeps ticking
+    // meanwhile, so a window that repaints while nothing changes never settles.
+    void settle()
+    {
+        int lastPaints = -1;
+        for (int round = 0, quiet = 0; quiet < 20; ++round)
+        {
+            if (round == 500)
+            {
+                ADD_FAILURE() << "the window keeps repainting while nothing changes";
+                return;
+            }
+            deliverPendingMessages();
+            if (auto* peer = hostWindow.getPeer())
+                peer->performAnyPendingRepaintsNow();
+            juce::Thread::sleep (5);
+            const bool shown = probe.paints > 0 && screen.viewable (window());
+            quiet = shown && probe.paints == lastPaints ? quiet + 1 : 0;
+            lastPaints = probe.paints;
+        }
+    }
+
+    juce::Image onScreen() const { return screen.capture (window(), editor->getWidth(), editor->getHeight()); }
+
+    // What the window shows after the repaints so far, against the same state fully repainted.
+    Difference screenAgainstFullRepaint()
+    {
+        settle();
+        const auto pieced = onScreen();
+        editor->repaint();
+        settle();
+        return differenceOf (pieced, onScreen());
+    }
+
+    // The window area of a design rectangle, with the pixel of antialiasing around it.
+    juce::Rectangle<int> pixelsOf (juce::Rectangle<float> design) const
+    {
+        return design.transformedBy (editor->viewTransform).getSmallestIntegerContainer().expanded (1);
+    }
+
+    juce::Rectangle<int> pixelsOf (editorLayout::Box box) const { return pixelsOf (TavroEditor::designArea (box).toFloat()); }
+
+    void tickAt (double position, bool playing)
+    {
+        processor.phrasePosition.store (position);
+        processor.playing.store (playing);
+        editor->timerCallback();
+    }
+};
+
+struct Change
+{
+    const char* what;
+    std::function<void (EditorRepaint&)> act;
+};
+
+const Change changes[] = {
+    { "preview starts", [] (EditorRepaint& t) { t.tickAt (0.3, true); } },
+    { "play head moves", [] (EditorRepaint& t) { t.tickAt (1.7, true); } },
+    { "play head moves one unit", [] (EditorRepaint& t) { t.tickAt (1.72, true); } },
+    { "a note is drawn", [] (EditorRepaint& t) { t.pressRoll (cellCentre (t.editor->workingMelody, 9, 2)); } },
+    { "the selection moves", [] (EditorRepaint& t) { t.press (juce::KeyPress (juce::KeyPress::rightKey)); } },
+    { "GENERATE", [] (EditorRepaint& t) { t.click ("GENERATE"); } },
+    { "REVERSE", [] (EditorRepaint& t) { t.click ("REVERSE"); } },
+    { "the host follows at another tempo",
+      [] (EditorRepaint& t)
+      {
+          t.processor.following.store (true);
+          t.processor.currentTempo.store (128.0);
+          t.tickAt (2.5, true);
+      } },
+    { "a shorter phrase arrives from outside",
+      [] (EditorRepaint& t)
+      {
+          t.processor.setMelody (t.phraseWith ([] (vn::Melody& m) { m.length = 16; }));
+          t.tickAt (2.5, true);
+      } },
+    { "a message in the status line",
+      [] (EditorRepaint& t)
+      {
+          t.editor->showStatus ("Saved");
+          t.tickAt (3.1, true);
+      } },
+    { "UNDO", [] (EditorRepaint& t) { t.click ("UNDO"); } },
+    { "playback stops",
+      [] (EditorRepaint& t)
+      {
+          t.processor.following.store (false);
+          t.tickAt (-1.0, false);
+      } },
+};
+} // namespace
+
+TEST_P (EditorRepaint, PiecewiseRepaintsShowWhatAFullRepaintShows)
+{
+    {
+        const auto start = screenAgainstFullRepaint();
+        ASSERT_EQ (start.pixels, 0) << "the first paint already differs";
+    }
+
+    for (const auto& change : changes)
+    {
+        change.act (*this);
+        const auto difference = screenAgainstFullRepaint();
+        EXPECT_EQ (difference.pixels, 0) << "after " << change.what << ": differs in " << difference.area.toString();
+    }
+}
+
+TEST_P (EditorRepaint, IdleTicksRepaintNothing)
+{
+    settle();
+    probe.takePainted();
+    const int paints = probe.paints;
+
+    for (int i = 0; i < 3; ++i)
+        editor->timerCallback();
+    settle();
+
+    EXPECT_EQ (probe.paints, paints);
+    EXPECT_TRUE (probe.takePainted().isEmpty());
+}
+
+TEST_P (EditorRepaint, PlayingTicksRepaintOnlyAroundThePlayHead)
+{
+    tickAt (1.0, true);
+    settle();
+    probe.takePainted();
+
+    // 32 steps of 33.125 units, 8 quarter notes: 1.0 is at design x 92 + 1060 / 8 = 224.5, in
+    // step 4 next to step 3; 1.5 at 290.75, in step 5 next to step 6. Those steps' columns are
+    // repainted whole.
+    ASSERT_EQ (editor->workingMelody.length, 32);
+    tickAt (1.5, true);
+    settle();
+
+    const auto roll = TavroEditor::designArea (editorLayout::roll).toFloat();
+    const float column = roll.getWidth() / 32.0f;
+    const auto steps3To6 = roll.withX (roll.getX() + 3.0f * column - 1.0f).withWidth (4.0f * column + 2.0f);
+    const auto expected = pixelsOf (steps3To6);
+    const auto painted = probe.takePainted();
+    EXPECT_FALSE (painted.isEmpty());
+    EXPECT_TRUE (expected.contains (painted)) << painted.toString() << " is not within " << expected.toString();
+}
+
+TEST_P (EditorRepaint, TransportChangesRepaintOnlyTheButtonAndTheStateLine)
+{
+    settle();
+    probe.takePainted();
+
+    tickAt (-1.0, true);
+    settle();
+
+    const auto captions = pixelsOf (editorLayout::playButton).getUnion (pixelsOf (editorLayout::transportState));
+    const auto painted = probe.takePainted();
+    EXPECT_FALSE (painted.isEmpty());
+    EXPECT_TRUE (captions.contains (painted)) << painted.toString() << " is not within " << captions.toString();
+}
+
+// A window that fits the test display at 100 % and at a scale with fractional pixels.
+INSTANTIATE_TEST_SUITE_P (Widths, EditorRepaint, ::testing::Values (1200, 1044),
+                          [] (const auto& testCase) { return std::to_string (testCase.param); });
