@@ -7,9 +7,13 @@
 // Threads: message thread only. The wrapper's audio callback never reaches anything here.
 #include <juce_core/system/juce_TargetPlatform.h>
 
+#include <optional>
+#include <vector>
+
 #if JucePlugin_Build_Standalone
 
 #include "Editor.h"
+#include "Plugin.h"
 #include "SaveDebounce.h"
 #include "SettingsFile.h"
 
@@ -22,8 +26,35 @@
 namespace
 {
 
-// How often the plug-in state is taken into the settings to look for changes.
+// How often the app looks for changes of what the plug-in state holds.
 constexpr int pollMilliseconds = 200;
+
+// What the plug-in state holds, taken cheaply: writing the whole state out at every poll would
+// cost the message thread more than everything else the idle app does.
+struct StateContents
+{
+    vn::Melody phrase;
+    std::vector<float> parameters;
+    int32_t editorWidth = 0;
+    int32_t editorHeight = 0;
+
+    bool operator== (const StateContents& other) const noexcept
+    {
+        return phrase == other.phrase && parameters == other.parameters
+            && editorWidth == other.editorWidth && editorHeight == other.editorHeight;
+    }
+    bool operator!= (const StateContents& other) const noexcept { return ! (*this == other); }
+};
+
+StateContents contentsOf (const TavroProcessor& processor)
+{
+    StateContents contents { processor.melody() };
+    for (const auto* parameter : processor.getParameters())
+        contents.parameters.push_back (parameter->getValue());
+    contents.editorWidth = processor.editorWidth.load();
+    contents.editorHeight = processor.editorHeight.load();
+    return contents;
+}
 
 // Where the framework's wrapper has always kept its settings, so that earlier files are found.
 juce::File settingsLocation (const juce::String& applicationName)
@@ -112,9 +143,23 @@ private:
     // A changed plug-in state changes the settings value, which starts the wait for a write.
     void timerCallback() override
     {
-        window->pluginHolder->savePluginState();
+        takeChangedPluginState();
         if (debounce.due (juce::Time::getMillisecondCounterHiRes(), gestureUnderWay()))
             saveSettings();
+    }
+
+    void takeChangedPluginState()
+    {
+        const auto* processor = dynamic_cast<const TavroProcessor*> (window->getAudioProcessor());
+        if (processor == nullptr)
+            return;
+
+        auto contents = contentsOf (*processor);
+        if (lastContents && contents == *lastContents)
+            return;
+
+        lastContents = std::move (contents);
+        window->pluginHolder->savePluginState();
     }
 
     void saveSettings()
@@ -151,6 +196,7 @@ private:
     std::unique_ptr<TavroSettingsFile> settings;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
     SaveDebounce debounce;
+    std::optional<StateContents> lastContents;
 };
 
 JUCE_CREATE_APPLICATION_DEFINE (TavroStandaloneApp)
