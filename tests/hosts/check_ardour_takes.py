@@ -29,11 +29,14 @@ Usage:
                                                      after-tempo-change
 """
 import base64
+import os
 import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
 import mido
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "playback"))
+from phrase_dump import read_phrase  # noqa: E402
 
 RATE = 48000
 TEMPO_CHANGE_BEAT = 8.0
@@ -61,17 +64,6 @@ def sample_at(beat):
     if beat < TEMPO_CHANGE_BEAT:
         return beat * 60.0 * RATE / TEMPI[0]
     return TEMPO_CHANGE_BEAT * 60.0 * RATE / TEMPI[0] + (beat - TEMPO_CHANGE_BEAT) * 60.0 * RATE / TEMPI[1]
-
-
-def read_phrase(path):
-    phrase = {"steps": []}
-    for line in open(path):
-        words = line.split()
-        if words[0] == "step":
-            phrase["steps"].append({"accent": words[3] == "1", "notes": [int(n) for n in words[5:]]})
-        else:
-            phrase[words[0]] = int(words[1])
-    return phrase
 
 
 def read_take(path):

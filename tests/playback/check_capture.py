@@ -10,6 +10,8 @@ start after the first, at a step whose note is under way, begins with that note)
 """
 import sys
 
+from phrase_dump import read_phrase
+
 GRID_TOLERANCE = 2  # frames
 MIN_NOTES_PER_STEP = 0.25  # on the grid, in every stretch of the host's timeline
 
@@ -17,17 +19,6 @@ MIN_NOTES_PER_STEP = 0.25  # on the grid, in every stretch of the host's timelin
 def fail(message):
     print("FAIL:", message, file=sys.stderr)
     sys.exit(1)
-
-
-def read_phrase(path):
-    phrase = {"steps": []}
-    for line in open(path):
-        words = line.split()
-        if words[0] == "step":
-            phrase["steps"].append({"accent": words[3] == "1", "notes": [int(n) for n in words[5:]]})
-        else:
-            phrase[words[0]] = int(words[1])
-    return phrase
 
 
 def note_message(words, line):
