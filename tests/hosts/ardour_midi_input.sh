@@ -38,12 +38,19 @@ prepare_ardour_home
 "$print_phrase" --degrees > "$work/phrase.txt"
 read -r bars keys < <(/usr/bin/python3 "$checker" keys)
 
-ardour7-lua "$here/ardour_midi_input.lua" "$work/session" "$format" "$plugin" "$bars" $keys > "$work/ardour.log" 2>&1 &
-pid=$!
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "ardour7-lua ended with status $status"
-grep -q '^Error' "$work/ardour.log" && fail "the session script failed"
-grep -E '^(region|event)' "$work/ardour.log" > "$work/log.txt" || fail "nothing was logged"
+# run_ardour <phase> <arguments of the session script...>
+run_ardour() {
+    local log="$work/$1.log"
+    ardour7-lua "$here/ardour_midi_input.lua" "$1" "$work/session" "${@:2}" > "$log" 2>&1 &
+    pid=$!
+    local status=0
+    wait "$pid" || status=$?
+    pid=""
+    [ "$status" -eq 0 ] || fail "ardour7-lua ended with status $status in the $1 run"
+    grep -q '^Error' "$log" && fail "the session script failed in the $1 run"
+    grep -E '^(region|event)' "$log" >> "$work/log.txt" || fail "nothing was logged in the $1 run"
+}
+
+run_ardour create "$format" "$plugin" "$bars" $keys
+run_ardour play "$bars"
 /usr/bin/python3 "$checker" "$work/phrase.txt" "$work/log.txt"

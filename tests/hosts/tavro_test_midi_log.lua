@@ -7,7 +7,8 @@ ardour {
 }
 
 -- Shared memory: [0] events logged, [1] samples run so far, then five numbers per event:
--- sample, status, note, velocity and the transport sample (-1 while the transport is stopped).
+-- sample, status, note, velocity and the transport sample (-1 while the transport is stopped;
+-- in a cycle that a loop splits, the later part still counts from the transport before the wrap).
 local capacity = 8192
 
 function dsp_ioconfig ()
