@@ -88,7 +88,7 @@ local function printLog (run, from)
 	local count = shm:atomic_get_int (0)
 	local log = shm:to_int (2):array ()
 	for i = from, count - 1 do
-		print ("event", run, log[4 * i + 1], log[4 * i + 2], log[4 * i + 3], log[4 * i + 4])
+		print ("event", run, log[5 * i + 1], log[5 * i + 2], log[5 * i + 3], log[5 * i + 4])
 	end
 	return count
 end

@@ -45,23 +45,8 @@ fail() {
     exit 1
 }
 
-# Ardour keeps its configuration and plug-in caches in the home folder: one of its own per run.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
-mkdir -p "$XDG_CONFIG_HOME/ardour7/scripts"
-cp "$here/tavro_test_latency.lua" "$here/tavro_test_midi_log.lua" "$XDG_CONFIG_HOME/ardour7/scripts/"
-
-if [ "$format" = vst3 ]; then
-    # ardour7-lua does not scan; Ardour trusts the scanner's cache only when it is newer, in
-    # whole seconds, than every file of the bundle.
-    mkdir -p "$HOME/.vst3"
-    cp -r "$bundle" "$HOME/.vst3/"
-    copy="$HOME/.vst3/$(basename "$bundle")"
-    find "$copy" -exec touch -d '-10 minutes' {} +
-    LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$copy" > "$work/scan.log" 2>&1 \
-        || fail "the VST3 scanner refused the bundle"
-else
-    export LV2_PATH="$(dirname "$bundle")"
-fi
+source "$here/ardour_support.sh"
+prepare_ardour_home
 
 # run_ardour <log name> <arguments of the session script...>
 run_ardour() {

@@ -7,6 +7,7 @@
 //
 // Usage: tavro_midi_input_state <plug-in URI> <mode 0..3> <state folder>
 #include "Plugin.h"
+#include "PrintPhraseDegrees.h"
 
 #include <iostream>
 
@@ -69,12 +70,6 @@ int main (int argc, char** argv)
     if (! writeStateFolder (juce::File (argv[3]), argv[1], state))
         return 1;
 
-    std::cout << "root " << phrase.note (0) << "\nscale";
-    const auto& scale = vn::melodyScales[(size_t) phrase.scale];
-    for (int i = 0; i < scale.count; ++i)
-        std::cout << " " << scale.offsets[(size_t) i];
-    std::cout << "\n";
-    for (int step = 0; step < phrase.length; ++step)
-        std::cout << "step " << step << " degree " << phrase.steps[(size_t) step].degree << "\n";
+    printPhraseDegrees (phrase);
     return 0;
 }

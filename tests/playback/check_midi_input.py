@@ -146,6 +146,31 @@ def on_grid(frame, origin, step_frames):
     return offset <= GRID_TOLERANCE or offset >= step_frames - GRID_TOLERANCE
 
 
+def check_mode(phrase, keys, mode, rolling, after, step_frames):
+    """rolling and after: (frame, note, velocity) of what one mode sent while the transport
+    rolled and after it stopped, velocity 0 for a note-off; frames on the keys' clock."""
+    check_pairs(rolling + after, mode)
+    bars_with_notes = set()
+    for frame, note, velocity in rolling:
+        if velocity == 0:
+            continue
+        held = held_key_at(keys, frame)
+        origin = held[0] if mode == 3 and held else 0
+        if not on_grid(frame, origin, step_frames):
+            fail("mode %d: note-on of %d at frame %d is off the step grid" % (mode, note, frame))
+        expected = expected_pitch(phrase, keys, mode, frame, step_frames)
+        if expected is None:
+            fail("mode %d: note-on of %d at frame %d while no key is held" % (mode, note, frame))
+        if note != expected:
+            fail("mode %d: note-on of %d at frame %d, expected %d" % (mode, note, frame, expected))
+        for index, (press, release, _) in enumerate(keys):
+            if press <= frame < release:
+                bars_with_notes.add(index)
+    if bars_with_notes != set(range(len(keys))):
+        fail("mode %d: notes only under the keys %s" % (mode, sorted(bars_with_notes)))
+    print("mode %d: %d note-ons follow the keys" % (mode, sum(1 for m in rolling if m[2] > 0)))
+
+
 def main():
     work, rate, tempo = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
     step_frames = rate * 60.0 / tempo / 4
@@ -154,26 +179,8 @@ def main():
 
     for mode in range(4):
         rolling, after = read_notes(os.path.join(work, "capture%d.txt" % mode))
-        check_pairs(rolling + after, mode)
-        bars_with_notes = set()
-        for frame, note, velocity in rolling:
-            if velocity == 0:
-                continue
-            held = held_key_at(keys, frame)
-            origin = held[0] if mode == 3 and held else 0
-            if not on_grid(frame, origin, step_frames):
-                fail("mode %d: note-on of %d at frame %d is off the step grid" % (mode, note, frame))
-            expected = expected_pitch(phrase, keys, mode, frame, step_frames)
-            if expected is None:
-                fail("mode %d: note-on of %d at frame %d while no key is held" % (mode, note, frame))
-            if note != expected:
-                fail("mode %d: note-on of %d at frame %d, expected %d" % (mode, note, frame, expected))
-            for index, (press, release, _) in enumerate(keys):
-                if press <= frame < release:
-                    bars_with_notes.add(index)
-        if bars_with_notes != set(range(len(keys))):
-            fail("mode %d: notes only under the keys %s" % (mode, sorted(bars_with_notes)))
-        print("mode %d: %d note-ons follow the keys" % (mode, sum(1 for m in rolling if m[2] > 0)))
+        check_mode(phrase, keys, mode, rolling, after, step_frames)
 
 
-main()
+if __name__ == "__main__":
+    main()

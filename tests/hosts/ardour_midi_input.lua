@@ -1,0 +1,201 @@
+-- Keys from a MIDI region steer TAVRO in headless Ardour (ardour7-lua, "None (Dummy)" backend),
+-- one MIDI track per MIDI input mode ("Mode0" to "Mode3"), in two processes:
+--   create <session folder> <vst3|lv2> <plug-in name or URI> <bars> <key>...
+--     a new session at 48 kHz in 1024-sample cycles, 128 BPM in 4/4. Ardour 7.3's Lua offers
+--     no way to make an empty MIDI region, so each mode's track first records one from a TAVRO
+--     on a track of its own, for <bars> bars and a beat; then the recorded notes are replaced
+--     with the keys ("<beat>:<length in beats>:<note>"), the track gets a TAVRO with its mode
+--     set through Ardour's control of the parameter "MIDI input" and the logging processor
+--     ("TAVRO test MIDI log") after it; saves. Prints "region <mode> <position sample> <start
+--     sample>" per region.
+--   play <session folder> <bars>
+--     loads the saved session, plays it from bar 1 through <bars> bars and prints, per event
+--     the logging processors saw, "event <mode> <transport sample or -1> <status> <note> <velocity>".
+local phase, folder = arg[1], arg[2]
+local sessionName = "tavro"
+local modes = 4
+
+local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
+assert (backend, "no dummy backend")
+backend:set_buffer_size (1024)
+
+local function rollUntil (sample)
+	Session:goto_start (false)
+	sleep (0.5)
+	Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
+	local waited = 0
+	while Session:transport_sample () < sample do
+		sleep (0.002)
+		waited = waited + 0.002
+		assert (waited < 30, "the transport does not get there")
+	end
+	Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
+	sleep (1)
+end
+
+local function barSamples ()
+	return Temporal.timepos_t.from_ticks (Temporal.ticks_per_beat * 4):samples ()
+end
+
+local function processors (route)
+	local list = {}
+	local i = 0
+	while not route:nth_processor (i):isnil () do
+		list[#list + 1] = route:nth_processor (i)
+		i = i + 1
+	end
+	return list
+end
+
+-- TAVRO first of the user's processors on its track and the logging processor right after it,
+-- both before the fader.
+local function checkOrder (route)
+	local names = {}
+	for _, proc in ipairs (processors (route)) do
+		if proc:display_to_user () then
+			names[#names + 1] = proc:display_name ()
+		end
+	end
+	assert (names[1]:match ("TAVRO$") and names[2] == "TAVRO test MIDI log" and names[3] == "Fader",
+	        route:name () .. " has its processors in the order " .. table.concat (names, ", "))
+end
+
+local function play (bars)
+	assert (load_session (folder, sessionName), "cannot load the session")
+	for mode = 0, modes - 1 do
+		checkOrder (Session:route_by_name ("Mode" .. mode))
+	end
+	rollUntil (bars * barSamples ())
+	for mode = 0, modes - 1 do
+		local proc = Session:route_by_name ("Mode" .. mode):nth_plugin (1)
+		assert (not proc:isnil (), "no logging processor on track " .. mode)
+		local shm = proc:to_insert ():plugin (0):to_luaproc ():shmem ()
+		local count = shm:atomic_get_int (0)
+		local log = shm:to_int (2):array ()
+		for i = 0, count - 1 do
+			print ("event", mode, log[5 * i + 5], log[5 * i + 2], log[5 * i + 3], log[5 * i + 4])
+		end
+	end
+end
+
+local function create (format, plugin, bars, keys)
+	assert (create_session (folder, sessionName, 48000), "cannot create the session")
+	local tm = Temporal.TempoMap.fetch_writable ()
+	tm:set_tempo (Temporal.Tempo (128, 128, 4), Temporal.timepos_t (0))
+	Temporal.TempoMap.update (tm)
+
+	local midi = ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1)
+	local function midiTrack (name)
+		return Session:new_midi_track (midi, midi, false, ARDOUR.PluginInfo (), nil, nil, 1, name,
+		                               ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false):front ()
+	end
+
+	local function newTavro ()
+		local type = format == "vst3" and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LV2
+		local proc = ARDOUR.LuaAPI.new_plugin (Session, plugin, type, "")
+		assert (not proc:isnil (), "Ardour does not know the plug-in " .. plugin)
+		return proc
+	end
+
+	-- "MIDI input" as Ardour offers it: a plug-in parameter of that name (VST3, normalised to
+	-- 0..1) or the plug-in property with its id (LV2, in TAVRO's own range).
+	local function setMode (proc, mode)
+		local automatable = proc:to_insert ():to_automatable ()
+		for param in automatable:all_automatable_params ():iter () do
+			local control = automatable:automation_control (param, false)
+			if not control:isnil () and (control:name () == "MIDI input" or control:name ():match (":midiInput$")) then
+				control:set_value (control:lower () + mode / (modes - 1) * (control:upper () - control:lower ()),
+				                   PBD.GroupControlDisposition.NoGroup)
+				return
+			end
+		end
+		error ("Ardour offers no control of TAVRO's MIDI input")
+	end
+
+	local function beats (quarters)
+		local whole = math.floor (quarters)
+		return Temporal.Beats (whole, math.floor ((quarters - whole) * Temporal.ticks_per_beat + 0.5))
+	end
+
+	local function replaceNotes (region)
+		local model = region:to_midiregion ():midi_source (0):model ()
+		local command = model:new_note_diff_command ("keys")
+		for note in ARDOUR.LuaAPI.note_list (model):iter () do
+			command:remove (note)
+		end
+		for _, key in ipairs (keys) do
+			command:add (ARDOUR.LuaAPI.new_noteptr (0, beats (key.beat), beats (key.length), key.note, 100))
+		end
+		model:apply_command (Session, command)
+	end
+
+	-- Ardour at times puts a processor added by index after the fader (seen on tracks that have
+	-- just recorded), so the order is set explicitly.
+	local function putFirst (route, first)
+		local order = ARDOUR.ProcessorList ()
+		local ids = {}
+		for _, proc in ipairs (first) do
+			order:push_back (proc)
+			ids[proc:to_stateful ():id ():to_s ()] = true
+		end
+		for _, proc in ipairs (processors (route)) do
+			if proc:display_to_user () and not ids[proc:to_stateful ():id ():to_s ()] then
+				order:push_back (proc)
+			end
+		end
+		assert (route:reorder_processors (order, nil) == 0, "cannot order the processors of " .. route:name ())
+		sleep (0.2) -- a running engine takes a new order in its next cycle
+	end
+
+	local source = midiTrack ("Source")
+	assert (source:add_processor_by_index (newTavro (), 0, nil, true) == 0, "cannot add the plug-in")
+	local tracks = {}
+	for mode = 0, modes - 1 do
+		local track = midiTrack ("Mode" .. mode)
+		track:input ():disconnect_all (nil)
+		assert (track:input ():connect (track:input ():midi (0), source:output ():midi (0):name (), nil) == 0)
+		track:rec_enable_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
+		tracks[mode] = track
+	end
+	sleep (0.2)
+	Session:maybe_enable_record (false)
+	rollUntil (bars * barSamples () + barSamples () / 4)
+	Session:disable_record (false, true)
+
+	for mode = 0, modes - 1 do
+		local track = tracks[mode]
+		track:rec_enable_control ():set_value (0, PBD.GroupControlDisposition.NoGroup)
+		track:input ():disconnect_all (nil)
+		local regions = track:playlist ():region_list ():table ()
+		assert (#regions == 1, "track " .. mode .. " recorded " .. #regions .. " regions, not one")
+		print ("region", mode, regions[1]:position ():samples (), regions[1]:start ():samples ())
+		replaceNotes (regions[1])
+
+		local tavro = newTavro ()
+		assert (track:add_processor_by_index (tavro, 0, nil, true) == 0, "cannot add the plug-in")
+		setMode (tavro, mode)
+		local log = ARDOUR.LuaAPI.new_luaproc (Session, "TAVRO test MIDI log")
+		assert (not log:isnil (), "Ardour does not know the logging script")
+		assert (track:add_processor_by_index (log, 1, nil, true) == 0, "cannot add the logging script")
+		putFirst (track, { tavro, log })
+		checkOrder (track)
+	end
+	source:set_active (false, nil)
+	sleep (0.5) -- an LV2 plug-in hears of a property in its next cycle
+end
+
+if phase == "create" then
+	local keys = {}
+	for i = 6, #arg do
+		local beat, length, note = arg[i]:match ("^(%d+):([%d.]+):(%d+)$")
+		keys[#keys + 1] = { beat = tonumber (beat), length = tonumber (length), note = tonumber (note) }
+	end
+	create (arg[3], arg[4], tonumber (arg[5]), keys)
+elseif phase == "play" then
+	play (tonumber (arg[3]))
+else
+	error ("unknown phase " .. tostring (phase))
+end
+
+Session:save_state ("", false, false, false, false, false)
+close_session ()
