@@ -207,17 +207,19 @@ const Change changes[] = {
           t.processor.setMelody (t.phraseWith ([] (vn::Melody& m) { m.length = 16; }));
           t.tickAt (2.5, true);
       } },
-    { "a message in the status line",
-      [] (EditorRepaint& t)
-      {
-          t.editor->showStatus ("Saved");
-          t.tickAt (3.1, true);
-      } },
     { "UNDO", [] (EditorRepaint& t) { t.click ("UNDO"); } },
     { "playback stops",
       [] (EditorRepaint& t)
       {
           t.processor.following.store (false);
+          t.tickAt (-1.0, false);
+      } },
+    // Last: the editor's own timer ends the message after 5 s, which must not fall between the
+    // two captures of a later change.
+    { "a message in the status line",
+      [] (EditorRepaint& t)
+      {
+          t.editor->showStatus ("Saved");
           t.tickAt (-1.0, false);
       } },
 };
