@@ -26,40 +26,16 @@ read -r stop_sample relocate_at relocate_to relocate_until loop_start loop_end l
     < <(/usr/bin/python3 "$checker" positions)
 level=0.6 # of the range: 0.3 of TAVRO's 0..0.5
 
-work="$(mktemp -d)"
-session="$work/session"
-pid=""
-
-stop_everything() {
-    if [ -n "$pid" ]; then
-        kill "$pid" 2> /dev/null || true
-        wait "$pid" 2> /dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap stop_everything EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    tail -n 20 "$work"/*.log >&2 || true
-    exit 1
-}
-
 source "$here/ardour_support.sh"
+session="$work/session"
 prepare_ardour_home
 
 # run_ardour <log name> <arguments of the session script...>
 run_ardour() {
-    local log="$work/$1.log"
+    local name="$1"
     shift
-    ardour7-lua "$here/ardour_session.lua" "$@" > "$log" 2>&1 &
-    pid=$!
-    local status=0
-    wait "$pid" || status=$?
-    pid=""
-    [ "$status" -eq 0 ] || fail "ardour7-lua ended with status $status"
-    grep -q '^Error' "$log" && fail "the session script failed"
-    [ "$1" = create ] || grep -q '^take' "$log" || fail "no take was recorded"
+    run_lua "$name" "$here/ardour_session.lua" "$@"
+    [ "$1" = create ] || grep -q '^take' "$work/$name.log" || fail "no take was recorded"
 }
 
 # Ardour's newest take file and TAVRO's state as Ardour saved it.

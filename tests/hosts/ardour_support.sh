@@ -1,6 +1,41 @@
-# Shared by the Ardour session scripts: a home folder of Ardour's own per run, with the test's
-# Lua DSP scripts, and the plug-in where ardour7-lua finds it. Needs $work, $here, $format,
-# $bundle and a fail function.
+# Shared by the Ardour session scripts: the run's scratch folder ($work) and its clean-up, the
+# one ardour7-lua process under way, and a home folder of Ardour's own per run with the test's
+# Lua DSP scripts and the plug-in where ardour7-lua finds it. Needs $here, $format and $bundle.
+
+work="$(mktemp -d)"
+pid=""
+
+stop_everything() {
+    if [ -n "$pid" ]; then
+        kill "$pid" 2> /dev/null || true
+        wait "$pid" 2> /dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap stop_everything EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    tail -n 20 "$work"/*.log >&2 || true
+    exit 1
+}
+
+# run_lua <log name> <session script> <its arguments...>: one ardour7-lua process, which must end
+# cleanly and report no error.
+run_lua() {
+    local log="$work/$1.log"
+    local script="$2"
+    shift 2
+    ardour7-lua "$script" "$@" > "$log" 2>&1 &
+    pid=$!
+    local status=0
+    wait "$pid" || status=$?
+    pid=""
+    [ "$status" -eq 0 ] || fail "ardour7-lua ended with status $status ($(basename "$log"))"
+    if grep -q '^Error' "$log"; then
+        fail "the session script failed ($(basename "$log"))"
+    fi
+}
 
 # Ardour keeps its configuration and plug-in caches in the home folder.
 prepare_ardour_home() {
