@@ -48,7 +48,8 @@ struct StateContents
 
 StateContents contentsOf (const TavroProcessor& processor)
 {
-    StateContents contents { processor.melody() };
+    StateContents contents;
+    contents.phrase = processor.melody();
     for (const auto* parameter : processor.getParameters())
         contents.parameters.push_back (parameter->getValue());
     contents.editorWidth = processor.editorWidth.load();

@@ -11,6 +11,7 @@ namespace
 constexpr float minimumScale = 0.6f;
 constexpr float maximumScale = 1.5f;
 constexpr int tickMilliseconds = 50;
+constexpr int tooltipDelayMilliseconds = 650;
 constexpr double statusHoldMilliseconds = 5000.0;
 
 // Display-size items after "Fit screen": item id = index + 2.
@@ -32,7 +33,6 @@ void setTextColour (juce::Label& label, juce::Colour colour, juce::Font font)
 TavroEditor::TavroEditor (TavroProcessor& owner)
     : juce::AudioProcessorEditor (owner),
       audioProcessor (owner),
-      tooltips (this, 650),
       workingPhrase (owner, [this] (const juce::String& text) { showStatus (text); })
 {
     makeRoomForEditorGlyphs();
@@ -62,10 +62,12 @@ TavroEditor::TavroEditor (TavroProcessor& owner)
     sync();
     timerCallback();
     startTimer (tickMilliseconds);
+    addMouseListener (&pointerWatch, true);
 }
 
 TavroEditor::~TavroEditor()
 {
+    removeMouseListener (&pointerWatch);
     stopTimer();
     setLookAndFeel (nullptr);
 }
@@ -430,11 +432,41 @@ void TavroEditor::sync()
 // position.
 void TavroEditor::timerCallback()
 {
+    lastPoll = juce::Time::getMillisecondCounterHiRes();
     adoptOutsideChange();
     showTransport();
     if (juce::Time::getMillisecondCounterHiRes() > statusUntil)
         showTempoLine();
     movePlayHead();
+}
+
+// Refreshes come at the display's rate; every one that is close enough to a tick's time polls.
+void TavroEditor::pollOnRefresh()
+{
+    stopTimer();
+    constexpr double refreshJitter = 5.0;
+    if (juce::Time::getMillisecondCounterHiRes() - lastPoll >= tickMilliseconds - refreshJitter)
+        timerCallback();
+}
+
+// A new or lost window: the timer keeps the poll going until the next refresh shows that a
+// window refreshes the editor.
+void TavroEditor::parentHierarchyChanged()
+{
+    juce::AudioProcessorEditor::parentHierarchyChanged();
+    startTimer (tickMilliseconds);
+}
+
+void TavroEditor::PointerWatch::mouseEnter (const juce::MouseEvent&)
+{
+    if (! editor.tooltips)
+        editor.tooltips.emplace (&editor, tooltipDelayMilliseconds);
+}
+
+void TavroEditor::PointerWatch::mouseExit (const juce::MouseEvent&)
+{
+    if (! editor.isMouseOver (true))
+        editor.tooltips.reset();
 }
 
 void TavroEditor::adoptOutsideChange()
@@ -460,28 +492,38 @@ void TavroEditor::showTransport()
     settingLabels[editorSettings::boxCount + editorSettings::tempoSlider].setEnabled (! following);
 }
 
+TavroEditor::TempoLine TavroEditor::currentTempoLine() const
+{
+    return { audioProcessor.currentTempo.load(),
+             audioProcessor.following.load(),
+             workingMelody.length / 16,
+             audioProcessor.inputKey.load(),
+             audioProcessor.inputShift.load(),
+             (tavro::MidiInputMode) (int) midiInputMode->load() == tavro::MidiInputMode::followScale };
+}
+
 void TavroEditor::showTempoLine()
 {
-    const bool following = audioProcessor.following.load();
-    statusLine.setText (juce::String (audioProcessor.currentTempo.load(), 1) + " BPM  /  "
-                            + (following ? "DAW tempo" : "Internal tempo") + "  /  "
-                            + juce::String (workingMelody.length / 16) + " bars" + inputShiftText(),
+    const auto line = currentTempoLine();
+    if (line == tempoLineShown)
+        return;
+
+    statusLine.setText (juce::String (line.tempo, 1) + " BPM  /  " + (line.following ? "DAW tempo" : "Internal tempo")
+                            + "  /  " + juce::String (line.bars) + " bars" + inputShiftText (line),
                         juce::dontSendNotification);
+    tempoLineShown = line;
 }
 
 // The key played in and the shift it gives the phrase as it sounds (the roll shows the phrase
 // as written): semitones, or scale degrees when following the scale. Empty while no key counts.
-juce::String TavroEditor::inputShiftText() const
+juce::String TavroEditor::inputShiftText (const TempoLine& line)
 {
-    const int key = audioProcessor.inputKey.load();
-    if (key == tavro::HeldKeys::noKey)
+    if (line.inputKey == tavro::HeldKeys::noKey)
         return {};
 
-    const int shift = audioProcessor.inputShift.load();
-    const bool degrees = (tavro::MidiInputMode) (int) audioProcessor.state.getRawParameterValue ("midiInput")->load()
-                         == tavro::MidiInputMode::followScale;
-    return "  /  Input: " + noteName (key) + "  " + (shift > 0 ? "+" : "") + juce::String (shift)
-         + (degrees ? (std::abs (shift) == 1 ? " degree" : " degrees") : "");
+    const int shift = line.inputShift;
+    return "  /  Input: " + noteName (line.inputKey) + "  " + (shift > 0 ? "+" : "") + juce::String (shift)
+         + (line.degrees ? (std::abs (shift) == 1 ? " degree" : " degrees") : "");
 }
 
 juce::String TavroEditor::noteName (int midiNote)
@@ -492,6 +534,7 @@ juce::String TavroEditor::noteName (int midiNote)
 void TavroEditor::showStatus (const juce::String& text)
 {
     statusLine.setText (text, juce::dontSendNotification);
+    tempoLineShown.reset();
     statusUntil = juce::Time::getMillisecondCounterHiRes() + statusHoldMilliseconds;
 }
 

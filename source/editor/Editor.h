@@ -47,6 +47,7 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
     void timerCallback() override;
+    void parentHierarchyChanged() override;
 
     // Design canvas the window shows, scaled and centred.
     static constexpr int designWidth = editorLayout::canvasWidth;
@@ -85,7 +86,9 @@ public:
 
     TavroProcessor& audioProcessor;
     TavroLook look;
-    juce::TooltipWindow tooltips;
+    // Asks the display server where the pointer is several times a second, so it exists only
+    // while the pointer is over the editor.
+    std::optional<juce::TooltipWindow> tooltips;
     std::vector<juce::Component*> scaledComponents;
     float viewScale = 1.0f;
     juce::AffineTransform viewTransform;
@@ -146,8 +149,26 @@ private:
     std::optional<RollCell> rollCellAt (juce::Point<float> position) const;
     void adoptOutsideChange();
     void showTransport();
+    // What the tempo line shows. Its text is built only when one of these changed: formatting it
+    // on every tick was most of what an idle tick cost.
+    struct TempoLine
+    {
+        double tempo = 0.0;
+        bool following = false;
+        int bars = 0;
+        int inputKey = 0;
+        int inputShift = 0;
+        bool degrees = false;
+
+        bool operator== (const TempoLine& o) const noexcept
+        {
+            return tempo == o.tempo && following == o.following && bars == o.bars && inputKey == o.inputKey
+                && inputShift == o.inputShift && degrees == o.degrees;
+        }
+    };
+    TempoLine currentTempoLine() const;
     void showTempoLine();
-    juce::String inputShiftText() const;
+    static juce::String inputShiftText (const TempoLine&);
     static juce::String noteName (int midiNote);
 
     // Repaints only what changed since the last repaint request: the roll columns under the play
@@ -180,6 +201,25 @@ private:
     std::optional<int> playHeadX; // design x; none while stopped
     vn::Melody rollShown;
     int selectionShown = -1;
+
+    // The status poll runs from the window's refresh callbacks while the editor is on screen, so
+    // that the message thread wakes once per refresh for both instead of also for a timer of its
+    // own; the timer is the poll's clock only while no window refreshes the editor.
+    void pollOnRefresh();
+    juce::VBlankAttachment refreshes { this, [this] { pollOnRefresh(); } };
+    double lastPoll = 0.0; // millisecond counter of the last poll
+    std::optional<TempoLine> tempoLineShown; // none while a message holds the status line
+    const std::atomic<float>* midiInputMode = audioProcessor.state.getRawParameterValue ("midiInput");
+
+    // Creates the tooltip window while the pointer is over the editor or any of its controls.
+    struct PointerWatch final : juce::MouseListener
+    {
+        explicit PointerWatch (TavroEditor& e) : editor (e) {}
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        TavroEditor& editor;
+    };
+    PointerWatch pointerWatch { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavroEditor)
 };

@@ -293,3 +293,95 @@ TEST_P (EditorRepaint, TransportChangesRepaintOnlyTheButtonAndTheStateLine)
 // A window that fits the test display at 100 % and at a scale with fractional pixels.
 INSTANTIATE_TEST_SUITE_P (Widths, EditorRepaint, ::testing::Values (1200, 1044),
                           [] (const auto& testCase) { return std::to_string (testCase.param); });
+
+namespace
+{
+// The editor in a window, as a host shows it, with the display's pointer moved over it.
+struct EditorOnScreen : EditorHarness
+{
+    Screen screen;
+    juce::Component hostWindow;
+
+    void SetUp() override
+    {
+        EditorHarness::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_NE (screen.display, nullptr);
+        screen.movePointerAway();
+        hostWindow.setBounds (editor->getBounds());
+        hostWindow.addAndMakeVisible (*editor);
+        hostWindow.setVisible (true);
+        hostWindow.addToDesktop (0);
+        ASSERT_TRUE (runUntil ([&] { return screen.viewable (window()); }));
+        // Tooltips show only in the application the user works in, as on a desktop.
+        hostWindow.toFront (true);
+        ASSERT_TRUE (runUntil ([] { return juce::Process::isForegroundProcess(); }));
+    }
+
+    void TearDown() override
+    {
+        if (editor != nullptr)
+            hostWindow.removeChildComponent (editor.get());
+    }
+
+    ::Window window() const { return (::Window) hostWindow.getPeer()->getNativeHandle(); }
+
+    void movePointerTo (juce::Point<int> inEditor)
+    {
+        XWarpPointer (screen.display, None, window(), 0, 0, 0, 0, inEditor.x, inEditor.y);
+        XSync (screen.display, False);
+    }
+
+    // Runs the message loop until the condition holds, for at most three seconds.
+    template <typename Condition>
+    bool runUntil (Condition condition)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 3000;
+        while (! condition() && juce::Time::getMillisecondCounter() < end)
+        {
+            deliverPendingMessages();
+            juce::Thread::sleep (5);
+        }
+        return condition();
+    }
+};
+
+struct TipRecorder : juce::LookAndFeel_V4
+{
+    void drawTooltip (juce::Graphics&, const juce::String& text, int, int) override { shown = text; }
+    juce::String shown;
+};
+} // namespace
+
+TEST_F (EditorOnScreen, TooltipsExistWhileThePointerIsOverTheEditorAndShowTheControlsTip)
+{
+    EXPECT_FALSE (editor->tooltips.has_value());
+
+    auto& generate = captioned ("GENERATE");
+    movePointerTo (editor->getLocalArea (&generate, generate.getLocalBounds()).getCentre());
+    ASSERT_TRUE (runUntil ([&] { return editor->tooltips.has_value(); })) << "no tooltip window over the editor";
+
+    TipRecorder recorder;
+    editor->tooltips->setLookAndFeel (&recorder);
+    ASSERT_TRUE (runUntil ([&] { return editor->tooltips->isVisible(); })) << "no tooltip appeared over GENERATE";
+    editor->tooltips->createComponentSnapshot (editor->tooltips->getLocalBounds());
+    EXPECT_EQ (recorder.shown, generate.getTooltip());
+    EXPECT_TRUE (recorder.shown.startsWith ("Create a new melody"));
+    editor->tooltips->setLookAndFeel (nullptr);
+
+    screen.movePointerAway();
+    EXPECT_TRUE (runUntil ([&] { return ! editor->tooltips.has_value(); })) << "the tooltip window outlived the pointer";
+}
+
+// On screen the poll rides on the window's refreshes instead of a timer of its own; it must
+// keep showing what the audio thread reports.
+TEST_F (EditorOnScreen, ThePollKeepsRunningFromTheWindowsRefreshes)
+{
+    for (const bool playing : { true, false, true })
+    {
+        processor.playing.store (playing);
+        EXPECT_TRUE (runUntil ([&] { return editor->playButton.getButtonText() == (playing ? "STOP" : "PLAY"); }))
+            << "the PLAY button did not follow the transport";
+    }
+}
