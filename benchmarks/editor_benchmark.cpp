@@ -1,6 +1,6 @@
 // Cost of the editor's repaint work: one full paint of the editor with all its controls into an
-// image at 100 % and 150 % (opening, resizing, a changed phrase), the repaint of the columns that
-// a playing tick repaints, and one status-poll tick.
+// image at 100 % and 150 % (opening, resizing, a changed phrase), what a playing tick paints to
+// move the play head, and one status-poll tick.
 //
 // These need a display; without DISPLAY they are not registered and a note says so.
 #include "Editor.h"
@@ -49,29 +49,31 @@ void fullPaint (benchmark::State& state, float scale)
     }
 }
 
-// What a playing tick costs to paint: the columns of the old and the new play head (steps 3 to 6
-// of the 32-step phrase), clipped as the window clips a partial repaint.
-void playHeadColumns (benchmark::State& state, float scale)
+// What a playing tick costs to paint: the window's copy of the editor's kept image where the
+// old and the new play head lie (a quarter note apart), and the line drawn over it.
+void playHeadMove (benchmark::State& state, float scale)
 {
     OpenEditor open (scale);
     auto& editor = dynamic_cast<TavroEditor&> (*open.editor);
-    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    auto& kept = *editor.getCachedComponentImage();
+    juce::Image window (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
     {
-        juce::Graphics g (image);
-        editor.paintEntireComponent (g, true);
+        juce::Graphics g (window);
+        kept.paint (g);
     }
 
     const auto roll = TavroEditor::designArea (editorLayout::roll).toFloat();
-    const float column = roll.getWidth() / 32.0f;
-    const auto columns = roll.withX (roll.getX() + 3.0f * column).withWidth (4.0f * column);
-    const auto pixels = columns.transformedBy (editor.viewTransform).getSmallestIntegerContainer();
+    const auto lineAt = [&] (float x)
+    { return roll.withX (x).withWidth (1.0f).transformedBy (editor.viewTransform).getSmallestIntegerContainer().expanded (1); };
+    juce::RectangleList<int> strips (lineAt (224.0f));
+    strips.add (lineAt (290.0f));
 
     for (auto _ : state)
     {
-        juce::Graphics g (image);
-        g.reduceClipRegion (pixels);
-        editor.paintEntireComponent (g, true);
-        benchmark::DoNotOptimize (image.getPixelAt (600, 600));
+        juce::Graphics g (window);
+        g.reduceClipRegion (strips);
+        kept.paint (g);
+        benchmark::DoNotOptimize (window.getPixelAt (300, 600));
     }
 }
 
@@ -95,8 +97,8 @@ bool registerEditorBenchmarks()
 
     benchmark::RegisterBenchmark ("EditorFullPaint/100%", fullPaint, 1.0f)->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark ("EditorFullPaint/150%", fullPaint, 1.5f)->Unit (benchmark::kMillisecond);
-    benchmark::RegisterBenchmark ("EditorPlayHeadColumns/100%", playHeadColumns, 1.0f)->Unit (benchmark::kMillisecond);
-    benchmark::RegisterBenchmark ("EditorPlayHeadColumns/150%", playHeadColumns, 1.5f)->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("EditorPlayHeadMove/100%", playHeadMove, 1.0f)->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("EditorPlayHeadMove/150%", playHeadMove, 1.5f)->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark ("EditorTimerTick", timerTick)->Unit (benchmark::kMillisecond);
     return true;
 }

@@ -11,7 +11,8 @@
 #        after=build/Tavro_artefacts/RelWithDebInfo/Standalone/"Varnel TAVRO"
 #   TAVRO_LAYOUT names the built layout printer (default build/tavro_layout), for the PLAY button.
 # A label starting with "floor" marks the floor app of benchmarks/floor (no transport; its window
-# size comes from TAVRO_FLOOR_SIZE). The apps take turns within every round, so that all of them
+# size comes from TAVRO_FLOOR_SIZE); one starting with "moving" the same app with its line moving
+# twenty times a second (TAVRO_FLOOR_MOVING). The apps take turns within every round, so that all of them
 # see the same load from the rest of the machine. Every process started here is stopped by its id.
 set -euo pipefail
 
@@ -141,9 +142,11 @@ run_app() { # label, app, scale
     name="$(basename "$app")"
     home="$(prepare_home)"
     xdotool mousemove --sync 1990 1690
-    if [[ "$label" == floor* ]]; then
-        (cd "$work" && HOME="$home" TAVRO_FLOOR_SIZE="$((1200 * scale / 100))x$((1040 * scale / 100))" exec "$app") \
-            > "$work/app.log" 2>&1 &
+    if [[ "$label" == floor* || "$label" == moving* ]]; then
+        local moving=""
+        [[ "$label" == moving* ]] && moving=1
+        (cd "$work" && HOME="$home" TAVRO_FLOOR_SIZE="$((1200 * scale / 100))x$((1040 * scale / 100))" \
+            TAVRO_FLOOR_MOVING="$moving" exec "$app") > "$work/app.log" 2>&1 &
         APP_PID=$!
         find_window "$name"
     else
@@ -155,7 +158,7 @@ run_app() { # label, app, scale
     jack_lsp 2> /dev/null | grep -q "^$name" || echo "warning: $label plays into no JACK port" >&2
 
     measure "$label" "$scale" stopped
-    if [[ "$label" != floor* ]]; then
+    if [[ "$label" != floor* && "$label" != moving* ]]; then
         press_play
         measure "$label" "$scale" playing
     fi

@@ -3,6 +3,10 @@
 // and has no timer. Whatever the message thread spends with this window open (the wrapper, the
 // audio device's callbacks, the framework's own timers) any editor of this size pays;
 // scripts/measure-editor.sh compares the real editor against it.
+//
+// With TAVRO_FLOOR_MOVING set, the editor also moves a one-pixel line across a strip as tall as
+// the piano roll, twenty times a second, repainting only the line's old and new place: the least
+// that any moving play head costs in the framework's window code.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
@@ -10,13 +14,38 @@ namespace
 class FloorEditor : public juce::AudioProcessorEditor
 {
 public:
-    FloorEditor (juce::AudioProcessor& p, int width, int height) : juce::AudioProcessorEditor (p)
+    FloorEditor (juce::AudioProcessor& p, int width, int height, bool moving) : juce::AudioProcessorEditor (p)
     {
         setOpaque (true);
         setSize (width, height);
+        if (moving)
+            refreshes = std::make_unique<juce::VBlankAttachment> (this, [this] { moveLine(); });
     }
 
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff0d141e)); }
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (0xff0d141e));
+        g.setColour (juce::Colours::white);
+        g.fillRect (lineArea());
+    }
+
+private:
+    juce::Rectangle<int> lineArea() const { return { lineX, getHeight() / 2, 1, getHeight() / 4 }; }
+
+    void moveLine()
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        if (now - lastMove < 45.0)
+            return;
+        lastMove = now;
+        repaint (lineArea());
+        lineX = (lineX + 15) % getWidth();
+        repaint (lineArea());
+    }
+
+    std::unique_ptr<juce::VBlankAttachment> refreshes;
+    double lastMove = 0.0;
+    int lineX = 0;
 };
 
 class FloorProcessor : public juce::AudioProcessor
@@ -43,7 +72,8 @@ public:
     {
         const auto size = juce::StringArray::fromTokens (
             juce::SystemStats::getEnvironmentVariable ("TAVRO_FLOOR_SIZE", "1080x936"), "x", "");
-        return new FloorEditor (*this, size[0].getIntValue(), size[1].getIntValue());
+        return new FloorEditor (*this, size[0].getIntValue(), size[1].getIntValue(),
+                                juce::SystemStats::getEnvironmentVariable ("TAVRO_FLOOR_MOVING", {}).isNotEmpty());
     }
 
     int getNumPrograms() override { return 1; }

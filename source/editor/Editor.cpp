@@ -40,7 +40,7 @@ TavroEditor::TavroEditor (TavroProcessor& owner)
     // Repaints render into this image, whose origin never moves, and reach the window as copies.
     // Drawn straight into the window, a repaint starting elsewhere in it would place antialiased
     // edges a little differently from a full repaint.
-    setBufferedToImage (true);
+    setCachedComponentImage (image = new EditorImage (*this));
     setWantsKeyboardFocus (true);
     setLookAndFeel (&look);
     setResizable (true, true);
@@ -428,8 +428,7 @@ void TavroEditor::sync()
 }
 
 // Each control repaints itself when its text, caption or enablement really changes, so an idle
-// tick repaints nothing; a playing one only the roll columns under the play head's old and new
-// position.
+// tick repaints nothing; a playing one only moves the play head over the editor's kept image.
 void TavroEditor::timerCallback()
 {
     lastPoll = juce::Time::getMillisecondCounterHiRes();

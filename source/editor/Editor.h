@@ -5,6 +5,7 @@
 // and the lock-free status atomics, never through the processor's phrase directly.
 #pragma once
 
+#include "EditorImage.h"
 #include "EditorLayout.h"
 #include "Look.h"
 #include "Melody.h"
@@ -20,7 +21,8 @@
 #include <vector>
 
 class TavroEditor : public juce::AudioProcessorEditor,
-                    private juce::Timer
+                    private juce::Timer,
+                    private EditorImage::Owner
 {
 public:
     // A text button that reports the start of a drag gesture, once per press.
@@ -171,12 +173,13 @@ private:
     static juce::String inputShiftText (const TempoLine&);
     static juce::String noteName (int midiNote);
 
-    // Repaints only what changed since the last repaint request: the roll columns under the play
-    // head's old and new position, the roll section when the phrase or the selected step changed.
+    // Repaints only what changed since the last repaint request: the window pixels of the play
+    // head's old and new position (from the kept image), the roll section when the phrase or the
+    // selected step changed.
     void movePlayHead();
     void repaintChangedRoll();
     void repaintDesignArea (juce::Rectangle<float> design);
-    juce::Rectangle<float> columnsAround (int x) const;
+    juce::Rectangle<int> playHeadPixels (int x) const;
     bool rollLooksDifferent() const;
 
     static void makeRoomForEditorGlyphs();
@@ -195,9 +198,16 @@ private:
     bool openPhrase (const juce::File&);
     vn::Melody melodyForExport() const;
 
+    juce::Component& component() override { return *this; }
+    void paintIntoImage (juce::Graphics&) override;
+    void paintOverImage (juce::Graphics&) override;
+
+    EditorImage* image = nullptr; // owned by the component
+    bool paintingImage = false;   // the play head is drawn over the image, not into it
+
     // What the last repaint requests of the editor's own painting were for. Message thread.
     // The play head is drawn where the last tick saw it, not where the audio thread is now, so
-    // that a paint never draws it outside the columns that tick invalidated.
+    // that a paint never draws it outside the pixels that tick asked the window to repaint.
     std::optional<int> playHeadX; // design x; none while stopped
     vn::Melody rollShown;
     int selectionShown = -1;

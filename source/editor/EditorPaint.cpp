@@ -1,10 +1,10 @@
 // Painting of everything in the editor that is not a child control: background, header, panels,
 // captions, the piano roll of the working phrase, the play head and the footer. Message thread only.
 //
-// A paint is asked for only the areas that changed (the columns under the play head while
-// playing, a control whose text changed), so every part first checks whether it reaches the area
-// being painted: the work of a small repaint stays small. Whatever the area, its pixels are those
-// of a full paint.
+// A paint is asked for only the areas that changed (a control whose text changed, the roll when
+// the phrase changed; the moving play head is drawn over the kept image and paints nothing here),
+// so every part first checks whether it reaches the area being painted: the work of a small
+// repaint stays small. Whatever the area, its pixels are those of a full paint.
 #include "Editor.h"
 
 #include <algorithm>
@@ -157,8 +157,22 @@ void TavroEditor::paint (juce::Graphics& g)
     paintCaptions (g);
     paintRows (g);
     paintSteps (g);
-    paintPlayHead (g);
+    if (! paintingImage)
+        paintPlayHead (g);
     paintFooter (g);
+}
+
+void TavroEditor::paintIntoImage (juce::Graphics& g)
+{
+    const juce::ScopedValueSetter<bool> intoImage (paintingImage, true);
+    paintEntireComponent (g, true);
+}
+
+void TavroEditor::paintOverImage (juce::Graphics& g)
+{
+    const juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (viewTransform);
+    paintPlayHead (g);
 }
 
 void TavroEditor::paintBackground (juce::Graphics& g) const
@@ -412,27 +426,23 @@ void TavroEditor::movePlayHead()
     if (x == playHeadX)
         return;
 
-    for (const auto headX : { playHeadX, x })
-        if (headX)
-            repaint (columnsAround (*headX).transformedBy (viewTransform).getSmallestIntegerContainer());
+    image->repaintKeepingImage ([&]
+                                {
+                                    for (const auto headX : { playHeadX, x })
+                                        if (headX)
+                                            repaint (playHeadPixels (*headX));
+                                });
     playHeadX = x;
 }
 
-// The whole columns that a vertical line at design x reaches, antialiasing included. The
-// renderer's antialiasing of a shape cut by the edge of the repainted area differs slightly from
-// that of the whole shape, so the area's sides lie in the gaps between the columns' note bars:
-// half a unit right of a column line, between the bar ending a unit before it and the bar
-// starting two units after it.
-juce::Rectangle<float> TavroEditor::columnsAround (int x) const
+// The window pixels that the line at design x touches, antialiasing included.
+juce::Rectangle<int> TavroEditor::playHeadPixels (int x) const
 {
     const auto area = roll().toFloat();
-    const float columnWidth = area.getWidth() / (float) workingMelody.length;
-    const auto columnAt = [&] (float designX)
-    { return juce::jlimit (0, workingMelody.length - 1, (int) std::floor ((designX - area.getX()) / columnWidth)); };
-    const auto gapBefore = [&] (int column) { return area.getX() + (float) column * columnWidth + 0.5f; };
-
-    return juce::Rectangle<float>::leftTopRightBottom (gapBefore (columnAt ((float) x - 1.0f)), area.getY() - 1.0f,
-                                                       gapBefore (columnAt ((float) x + 2.0f) + 1), area.getBottom() + 1.0f);
+    return juce::Rectangle<float> ((float) x, area.getY(), 1.0f, area.getHeight())
+        .transformedBy (viewTransform)
+        .getSmallestIntegerContainer()
+        .expanded (1);
 }
 
 bool TavroEditor::rollLooksDifferent() const

@@ -1,6 +1,6 @@
 // The editor in a real window on the display, painted by the framework's own window code: the
 // pieces that the timer, edits and transport changes repaint add up, on the screen, to exactly
-// what a full repaint draws; an idle tick repaints nothing, a playing one only the play head.
+// what a full repaint draws; an idle tick repaints nothing, a playing one only moves the play head.
 #include "EditorHarness.h"
 
 #include <functional>
@@ -254,26 +254,27 @@ TEST_P (EditorRepaint, IdleTicksRepaintNothing)
     EXPECT_TRUE (probe.takePainted().isEmpty());
 }
 
-TEST_P (EditorRepaint, PlayingTicksRepaintOnlyAroundThePlayHead)
+// A playing tick paints nothing of the editor again: the window copies the editor's kept image
+// back where the line was and draws the line where it is. Nothing else on screen changes.
+TEST_P (EditorRepaint, PlayingTicksOnlyMoveThePlayHeadLine)
 {
     tickAt (1.0, true);
     settle();
     probe.takePainted();
+    const auto before = onScreen();
 
-    // 32 steps of 33.125 units, 8 quarter notes: 1.0 is at design x 92 + 1060 / 8 = 224.5, in
-    // step 4 next to step 3; 1.5 at 290.75, in step 5 next to step 6. Those steps' columns are
-    // repainted whole.
+    // 32 steps of 33.125 units, 8 quarter notes: 1.0 is at design x 92 + 1060 / 8 = 224.5, 1.5 at
+    // 290.75.
     ASSERT_EQ (editor->workingMelody.length, 32);
     tickAt (1.5, true);
     settle();
 
+    EXPECT_TRUE (probe.takePainted().isEmpty()) << "a playing tick painted the editor again";
     const auto roll = TavroEditor::designArea (editorLayout::roll).toFloat();
-    const float column = roll.getWidth() / 32.0f;
-    const auto steps3To6 = roll.withX (roll.getX() + 3.0f * column - 1.0f).withWidth (4.0f * column + 2.0f);
-    const auto expected = pixelsOf (steps3To6);
-    const auto painted = probe.takePainted();
-    EXPECT_FALSE (painted.isEmpty());
-    EXPECT_TRUE (expected.contains (painted)) << painted.toString() << " is not within " << expected.toString();
+    const auto lines = pixelsOf (roll.withX (224.0f).withWidth (1.0f)).getUnion (pixelsOf (roll.withX (290.0f).withWidth (1.0f)));
+    const auto changed = differenceOf (before, onScreen());
+    EXPECT_GT (changed.pixels, 0) << "the play head did not move on screen";
+    EXPECT_TRUE (lines.contains (changed.area)) << changed.area.toString() << " is not within " << lines.toString();
 }
 
 TEST_P (EditorRepaint, TransportChangesRepaintOnlyTheButtonAndTheStateLine)
