@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -175,6 +176,36 @@ bool outlineToPath (const FT_Outline& outline, float unitScale, juce::Path& path
 
 using KnownFace = EditorTypeface::KnownFace;
 
+bool isSansSerifFamily (const juce::String& family)
+{
+    for (const auto* word : { "Sans", "Verdana", "Arial", "Ubuntu" })
+        if (family.containsIgnoreCase (word))
+            return true;
+    return false;
+}
+
+int styleRank (const juce::String& style)
+{
+    if (style == "Regular")
+        return 0;
+    if (style == "Roman")
+        return 1;
+    if (style == "Book")
+        return 2;
+    if (style.containsIgnoreCase ("Bold"))
+        return 3;
+    return style.containsIgnoreCase ("Italic") ? 4 : 5;
+}
+
+// The framework's order of its fonts: by family, the regular style of each family first, then
+// the bold and the italic ones; the first of several faces of one family and style wins.
+void sortAsTheFramework (std::vector<KnownFace>& faces)
+{
+    const auto key = [] (const KnownFace& f)
+    { return std::make_tuple (f.family, styleRank (f.style), f.style, isSansSerifFamily (f.family), f.monospaced, f.index, f.file); };
+    std::sort (faces.begin(), faces.end(), [&] (const KnownFace& a, const KnownFace& b) { return key (a) < key (b); });
+}
+
 std::vector<KnownFace> facesIn (FT_Library library, const juce::StringArray& folders)
 {
     std::vector<KnownFace> faces;
@@ -196,24 +227,65 @@ std::vector<KnownFace> facesIn (FT_Library library, const juce::StringArray& fol
                 if (index == 0)
                     faceCount = (int) face->num_faces;
                 if (isScalable (face.get()))
-                    faces.push_back ({ file, index, face->family_name, face->style_name });
+                    faces.push_back ({ file, index, face->family_name, face->style_name,
+                                       (face->face_flags & FT_FACE_FLAG_FIXED_WIDTH) != 0 });
             }
         }
     }
+    sortAsTheFramework (faces);
     return faces;
 }
 
-// Of several files holding the same family and style, the framework takes the first by style
-// name, face index and path.
-std::optional<KnownFace> faceNamed (const std::vector<KnownFace>& faces, const juce::String& family,
-                                    const juce::String& style)
+// The framework's sans-serif family: the first of its preferred families that is there, else
+// the first family whose name starts with or contains one of them, else the first sans-serif
+// family of all.
+juce::String defaultSansSerifFamily (const std::vector<KnownFace>& faces)
 {
-    std::optional<KnownFace> chosen;
-    const auto order = [] (const KnownFace& f) { return std::tie (f.style, f.index, f.file); };
+    juce::StringArray families;
     for (const auto& face : faces)
-        if (face.family == family && face.style.equalsIgnoreCase (style) && (! chosen || order (face) < order (*chosen)))
-            chosen = face;
-    return chosen;
+        if (isSansSerifFamily (face.family))
+            families.addIfNotAlreadyThere (face.family);
+
+    const char* const preferred[] { "Verdana", "Bitstream Vera Sans", "Luxi Sans", "Liberation Sans", "DejaVu Sans", "Sans" };
+    for (const auto* name : preferred)
+        if (families.contains (name, true))
+            return name;
+
+    using Match = bool (juce::String::*) (juce::StringRef) const noexcept;
+    for (const Match match : { Match (&juce::String::startsWithIgnoreCase), Match (&juce::String::containsIgnoreCase) })
+        for (const auto* name : preferred)
+            for (const auto& family : families)
+                if ((family.*match) (name))
+                    return family;
+
+    return families[0];
+}
+
+// The requested style where the family has it, else the family's first style.
+juce::String availableStyle (const std::vector<KnownFace>& faces, const juce::String& family, const juce::String& style)
+{
+    juce::StringArray styles;
+    for (const auto& face : faces)
+        if (face.family == family)
+            styles.addIfNotAlreadyThere (face.style);
+    return styles.contains (style) ? style : styles[0];
+}
+
+const KnownFace* firstFaceOf (const std::vector<KnownFace>& faces, const juce::String& family, const juce::String& style)
+{
+    for (const auto& face : faces)
+        if (face.family == family && (style.isEmpty() || face.style.equalsIgnoreCase (style)))
+            return &face;
+    return nullptr;
+}
+
+// The face of the family in that style, else in its regular style, else in any.
+const KnownFace* faceOf (const std::vector<KnownFace>& faces, const juce::String& family, const juce::String& style)
+{
+    for (const auto& candidate : { style, juce::String ("Regular"), juce::String() })
+        if (const auto* face = firstFaceOf (faces, family, candidate))
+            return face;
+    return nullptr;
 }
 
 bool isEditorSansSerif (const juce::Font& font)
@@ -281,26 +353,21 @@ juce::Typeface::Ptr EditorTypeface::create (const juce::Font& font, const std::v
     if (! isEditorSansSerif (font))
         return nullptr;
 
-    // The framework's typeface gives the family and style it resolves the font to; it loads no
-    // glyph until asked for one.
-    const auto reference = juce::Font::getDefaultTypefaceForFont (font);
+    // Resolved as the framework resolves the default sans-serif, from the same fonts, rather than
+    // by asking it: its typeface would have it read every font file once more.
+    const auto family = defaultSansSerifFamily (faces);
+    const auto style = availableStyle (faces, family, font.getTypefaceStyle());
+    const auto* known = faceOf (faces, family, style);
     Library library (newLibrary(), FT_Done_FreeType);
-    if (reference == nullptr || library == nullptr)
-        return nullptr;
-
-    const auto known = faceNamed (faces, reference->getName(), reference->getStyle());
-    if (! known)
+    if (known == nullptr || library == nullptr)
         return nullptr;
 
     auto face = openFace (library.get(), known->file, known->index);
-    if (face == nullptr || ! isScalable (face.get()))
+    if (face == nullptr)
         return nullptr;
 
     selectCharacterMap (face.get());
-    if (ascentOf (face.get()) != reference->getAscent())
-        return nullptr;
-
-    return new EditorTypeface (reference->getName(), reference->getStyle(), std::move (library), std::move (face));
+    return new EditorTypeface (family, style, std::move (library), std::move (face));
 }
 
 juce::Font EditorTypeface::forEditor (const juce::Font& font)

@@ -28,18 +28,19 @@ public:
         juce::File file;
         int index;
         juce::String family, style;
+        bool monospaced;
     };
 
-    // Every scalable face of the font files in the folders and their subfolders, read as the
-    // framework reads its fonts at start-up.
+    // Every scalable face of the font files in the folders and their subfolders, read and ordered
+    // as the framework reads and orders its fonts at start-up.
     static std::vector<KnownFace> facesIn (const juce::StringArray& folders);
 
     // The folders the framework reads its fonts from on this system.
     static juce::StringArray frameworkFontDirectories();
 
     // The typeface for a font of the default sans-serif family, plain or bold, read from the font
-    // file and face among `faces` that the framework chooses for it; nullptr when that face is not
-    // among them or cannot be read, and for any other font.
+    // file and face among `faces` that the framework chooses for it, with the family and style
+    // names it gives; nullptr when there is none or it cannot be read, and for any other font.
     static juce::Typeface::Ptr create (const juce::Font& font, const std::vector<KnownFace>& faces);
 
     // A font of the default sans-serif family, plain or bold, at any height, drawn with this

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -64,6 +67,34 @@ int differingPixels (const juce::Image& a, const juce::Image& b)
     return count;
 }
 
+void expectSameLayout (juce::Typeface& editorFace, juce::Typeface& frameworkFace, const juce::String& text)
+{
+    juce::Array<int> frameworkGlyphs, editorGlyphs;
+    juce::Array<float> frameworkOffsets, editorOffsets;
+    editorFace.getGlyphPositions (text, editorGlyphs, editorOffsets);
+    frameworkFace.getGlyphPositions (text, frameworkGlyphs, frameworkOffsets);
+    EXPECT_EQ (editorGlyphs, frameworkGlyphs) << text;
+    EXPECT_EQ (editorOffsets, frameworkOffsets) << text;
+    EXPECT_EQ (editorFace.getStringWidth (text), frameworkFace.getStringWidth (text)) << text;
+}
+
+void expectSamePixels (const juce::Font& framework, const juce::Font& editor, const juce::String& text, float scale)
+{
+    const Drawing drawing { text, scale };
+    const auto width = (int) std::ceil ((framework.getStringWidthFloat (text) + 12.0f) * scale);
+    const juce::Rectangle<int> size (width, (int) std::ceil (framework.getHeight() * 3.5f * scale));
+    EXPECT_EQ (differingPixels (render (framework, drawing, size), render (editor, drawing, size)), 0)
+        << "\"" << text << "\" at height " << framework.getHeight() << (framework.isBold() ? " bold" : " plain")
+        << " scaled " << scale;
+}
+
+void expectSameFace (juce::Typeface& editorFace, juce::Typeface& frameworkFace)
+{
+    EXPECT_EQ (editorFace.getAscent(), frameworkFace.getAscent());
+    EXPECT_EQ (editorFace.getName(), frameworkFace.getName());
+    EXPECT_EQ (editorFace.getStyle(), frameworkFace.getStyle());
+}
+
 struct EditorTypefaceTest : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI gui;
@@ -88,14 +119,7 @@ TEST_F (EditorTypefaceTest, DrawsEveryTextWithTheFrameworksPixels)
             {
                 const auto [framework, editor] = fontsFor (height, style);
                 for (const auto scale : scales)
-                {
-                    const Drawing drawing { text, scale };
-                    const auto width = (int) std::ceil ((framework.getStringWidthFloat (text) + 12.0f) * scale);
-                    const juce::Rectangle<int> size (width, (int) std::ceil (height * 3.5f * scale));
-                    EXPECT_EQ (differingPixels (render (framework, drawing, size), render (editor, drawing, size)), 0)
-                        << "\"" << text << "\" at height " << height << (style == juce::Font::bold ? " bold" : " plain")
-                        << " scaled " << scale;
-                }
+                    expectSamePixels (framework, editor, text, scale);
             }
 }
 
@@ -106,20 +130,9 @@ TEST_F (EditorTypefaceTest, LaysOutEveryTextAsTheFramework)
         const auto [framework, editor] = fontsFor (14.0f, style);
         auto& frameworkFace = *framework.getTypefacePtr();
         auto& editorFace = *editor.getTypefacePtr();
-        EXPECT_EQ (editorFace.getAscent(), frameworkFace.getAscent());
-        EXPECT_EQ (editorFace.getName(), frameworkFace.getName());
-        EXPECT_EQ (editorFace.getStyle(), frameworkFace.getStyle());
-
+        expectSameFace (editorFace, frameworkFace);
         for (const auto& text : allTexts())
-        {
-            juce::Array<int> frameworkGlyphs, editorGlyphs;
-            juce::Array<float> frameworkOffsets, editorOffsets;
-            editorFace.getGlyphPositions (text, editorGlyphs, editorOffsets);
-            frameworkFace.getGlyphPositions (text, frameworkGlyphs, frameworkOffsets);
-            EXPECT_EQ (editorGlyphs, frameworkGlyphs) << text;
-            EXPECT_EQ (editorOffsets, frameworkOffsets) << text;
-            EXPECT_EQ (editorFace.getStringWidth (text), frameworkFace.getStringWidth (text)) << text;
-        }
+            expectSameLayout (editorFace, frameworkFace, text);
     }
 }
 
@@ -152,4 +165,64 @@ TEST_F (EditorTypefaceTest, LeavesOtherFontsAndMissingFilesToTheFramework)
     EXPECT_TRUE (EditorTypeface::facesIn ({ emptyFolder.getFullPathName() }).empty());
     emptyFolder.deleteRecursively();
 }
+// Font folders holding only some faces of the family: the framework then takes another style,
+// or the regular face, and so must the editor. The framework settles on its sans-serif family
+// once per process, so every set keeps the same family.
+struct FontSet
+{
+    const char* name;
+    std::vector<const char*> files;
+};
+
+const FontSet fontSets[] {
+    { "PlainAndBold", { "DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif.ttf" } },
+    { "BoldOnly", { "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf" } },
+    { "PlainOnly", { "DejaVuSans.ttf", "DejaVuSerif-Bold.ttf" } },
+};
+
+struct EditorTypefaceFontSets : ::testing::TestWithParam<FontSet>
+{
+    const juce::File folder = juce::File::createTempFile ("fonts");
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (folder.createDirectory());
+        for (const auto* name : GetParam().files)
+        {
+            const juce::File font ("/usr/share/fonts/truetype/dejavu/" + juce::String (name));
+            ASSERT_TRUE (font.existsAsFile()) << font.getFullPathName();
+            ASSERT_TRUE (font.copyFileTo (folder.getChildFile (name)));
+        }
+        // Read when the framework first lists its fonts, which it does again after a shutdown.
+        setenv ("JUCE_FONT_PATH", folder.getFullPathName().toRawUTF8(), 1);
+        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
+
+    void TearDown() override
+    {
+        gui.reset();
+        unsetenv ("JUCE_FONT_PATH");
+        folder.deleteRecursively();
+    }
+};
+
+TEST_P (EditorTypefaceFontSets, ChoosesTheFrameworksFace)
+{
+    for (const auto style : styles)
+    {
+        const juce::Font framework (14.0f, style);
+        const auto editor = EditorTypeface::forEditor (framework);
+        ASSERT_NE (dynamic_cast<EditorTypeface*> (editor.getTypefacePtr().get()), nullptr);
+        expectSameFace (*editor.getTypefacePtr(), *framework.getTypefacePtr());
+        for (const auto* text : { "AVATAR", "Tavro 0123456789", "MONITOR SOUND" })
+        {
+            expectSameLayout (*editor.getTypefacePtr(), *framework.getTypefacePtr(), text);
+            expectSamePixels (framework, editor, text, 1.0f);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Folders, EditorTypefaceFontSets, ::testing::ValuesIn (fontSets),
+                          [] (const auto& instance) { return std::string (instance.param.name); });
 } // namespace
