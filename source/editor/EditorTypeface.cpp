@@ -4,8 +4,9 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <future>
 #include <map>
-#include <optional>
+#include <system_error>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -295,33 +296,47 @@ bool isEditorSansSerif (const juce::Font& font)
         && font.getHorizontalScale() == 1.0f && font.getExtraKerningFactor() == 0.0f;
 }
 
+std::vector<KnownFace> systemFaces() { return EditorTypeface::facesIn (EditorTypeface::frameworkFontDirectories()); }
+
 // The editor typefaces of the process, made the first time each style is asked for, deleted
 // when the framework shuts down. A style whose typeface cannot be made is remembered as such.
+// The system's fonts are read on a worker thread, started before the typefaces are needed.
+//
+// Message thread only; the worker thread only writes the font list that `faces` hands over.
 class SharedEditorTypefaces : private juce::DeletedAtShutdown
 {
 public:
+    // Waits for the worker thread, if it still reads, as the last holder of its result.
     ~SharedEditorTypefaces() override { clearSingletonInstance(); }
+
+    void startReadingFaces()
+    {
+        if (faces.valid())
+            return;
+        try
+        {
+            faces = std::async (std::launch::async, systemFaces).share();
+        }
+        catch (const std::system_error&)
+        {
+            faces = std::async (std::launch::deferred, systemFaces).share();
+        }
+    }
 
     juce::Typeface::Ptr forStyle (const juce::Font& font)
     {
         const auto style = font.getTypefaceStyle();
         if (const auto made = typefaces.find (style); made != typefaces.end())
             return made->second;
-        return typefaces[style] = EditorTypeface::create (font, fontFaces());
+        startReadingFaces();
+        return typefaces[style] = EditorTypeface::create (font, faces.get());
     }
 
     JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (SharedEditorTypefaces)
 
 private:
     std::map<juce::String, juce::Typeface::Ptr> typefaces;
-    std::optional<std::vector<KnownFace>> faces;
-
-    const std::vector<KnownFace>& fontFaces()
-    {
-        if (! faces)
-            faces = EditorTypeface::facesIn (EditorTypeface::frameworkFontDirectories());
-        return *faces;
-    }
+    std::shared_future<std::vector<KnownFace>> faces; // written by the worker thread, read once it is done
 };
 
 JUCE_IMPLEMENT_SINGLETON (SharedEditorTypefaces)
@@ -368,6 +383,11 @@ juce::Typeface::Ptr EditorTypeface::create (const juce::Font& font, const std::v
 
     selectCharacterMap (face.get());
     return new EditorTypeface (family, style, std::move (library), std::move (face));
+}
+
+void EditorTypeface::startReadingFonts()
+{
+    SharedEditorTypefaces::getInstance()->startReadingFaces();
 }
 
 juce::Font EditorTypeface::forEditor (const juce::Font& font)
