@@ -3,6 +3,7 @@
 // positions, kerning included.
 #include "EditorSettings.h"
 #include "EditorTypeface.h"
+#include "Look.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,38 @@ TEST_F (EditorTypefaceTest, LeavesOtherFontsAndMissingFilesToTheFramework)
     EXPECT_TRUE (EditorTypeface::facesIn ({ emptyFolder.getFullPathName() }).empty());
     emptyFolder.deleteRecursively();
 }
+// The look draws toggles itself only to give their captions the editor's typeface.
+TEST_F (EditorTypefaceTest, TogglesDrawAsTheStockToggle)
+{
+    TavroLook look;
+    juce::ToggleButton toggle ("MONITOR SOUND");
+    toggle.setLookAndFeel (&look);
+    toggle.setSize (170, 26);
+
+    const auto draw = [&] (bool stock, bool highlighted)
+    {
+        juce::Image image (juce::Image::ARGB, 340, 52, true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        if (stock)
+            look.LookAndFeel_V4::drawToggleButton (g, toggle, highlighted, false);
+        else
+            look.drawToggleButton (g, toggle, highlighted, false);
+        return image;
+    };
+
+    for (const auto on : { false, true })
+        for (const auto enabled : { true, false })
+            for (const auto highlighted : { false, true })
+            {
+                toggle.setToggleState (on, juce::dontSendNotification);
+                toggle.setEnabled (enabled);
+                EXPECT_EQ (differingPixels (draw (true, highlighted), draw (false, highlighted)), 0)
+                    << (on ? "on" : "off") << (enabled ? "" : " disabled") << (highlighted ? " highlighted" : "");
+            }
+    toggle.setLookAndFeel (nullptr);
+}
+
 // Font folders holding only some faces of the family: the framework then takes another style,
 // or the regular face, and so must the editor. The framework settles on its sans-serif family
 // once per process, so every set keeps the same family.
