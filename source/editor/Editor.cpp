@@ -2,6 +2,7 @@
 // controls from the working phrase and the 20 Hz status poll. Message thread only.
 #include "Editor.h"
 #include "EditorSettings.h"
+#include "EditorTypeface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,7 @@ constexpr int fitScreenId = 1;
 const juce::Colour labelText { 0xffaebfce };
 const juce::Colour lineText { 0xffb1c7d7 };
 
-juce::Font plainFont (float height) { return juce::Font (height); }
+juce::Font plainFont (float height) { return EditorTypeface::forEditor (juce::Font (height)); }
 
 void setTextColour (juce::Label& label, juce::Colour colour, juce::Font font)
 {
@@ -270,7 +271,7 @@ void TavroEditor::addReadouts()
     hintLine.setText ("Draw pitch   Shift: rest   Right-click: accent   Alt: lock   Ctrl: slide   Arrows: edit",
                       juce::dontSendNotification);
     addScaled (transportState);
-    setTextColour (transportState, palette::ink, juce::Font (21.0f, juce::Font::bold));
+    setTextColour (transportState, palette::ink, EditorTypeface::forEditor ({ 21.0f, juce::Font::bold }));
 }
 
 void TavroEditor::layOut()

@@ -6,6 +6,7 @@
 // so every part first checks whether it reaches the area being painted: the work of a small
 // repaint stays small. Whatever the area, its pixels are those of a full paint.
 #include "Editor.h"
+#include "EditorTypeface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,7 +101,7 @@ void drawBoldText (juce::Graphics& g, const juce::String& text, juce::Colour col
     if (! g.clipRegionIntersects (box.expanded (textOverhang)))
         return;
     g.setColour (colour);
-    g.setFont (juce::Font (height, juce::Font::bold));
+    g.setFont (EditorTypeface::forEditor ({ height, juce::Font::bold }));
     g.drawText (text, box, justification, true);
 }
 
@@ -142,7 +143,7 @@ void TavroEditor::makeRoomForEditorGlyphs()
     std::vector<decltype (cache.findOrCreateGlyph (juce::Font(), 0))> held;
     held.reserve (targetSize);
     for (int i = 0; i < targetSize; ++i)
-        held.push_back (cache.findOrCreateGlyph (juce::Font (500.0f + 0.01f * (float) i), ' '));
+        held.push_back (cache.findOrCreateGlyph (EditorTypeface::forEditor (juce::Font (500.0f + 0.01f * (float) i)), ' '));
 
     GlyphCacheGrown::marker = new GlyphCacheGrown();
 }

@@ -1,4 +1,5 @@
 #include "Look.h"
+#include "EditorTypeface.h"
 
 #include <algorithm>
 #include <utility>
@@ -98,6 +99,9 @@ void drawChevron (juce::Graphics& g, float width, float height)
 
 TavroLook::TavroLook()
 {
+    // The look is built first of the editor: its fonts are read while the rest is built.
+    EditorTypeface::startReadingFonts();
+
     const std::pair<int, juce::Colour> widgetColours[] {
         { juce::TextButton::buttonColourId, buttonBody },
         { juce::TextButton::textColourOffId, palette::ink },
@@ -141,7 +145,7 @@ void TavroLook::drawButtonBackground (juce::Graphics& g, juce::Button& button, c
 juce::Font TavroLook::getTextButtonFont (juce::TextButton& button, int /*buttonHeight*/)
 {
     const auto height = button.getComponentID() == transportButtonId ? 20.0f : 14.0f;
-    return { height, juce::Font::bold };
+    return EditorTypeface::forEditor ({ height, juce::Font::bold });
 }
 
 // A pressed box deliberately looks like an idle one; the pop-up menu shows the interaction.
@@ -158,7 +162,36 @@ void TavroLook::drawComboBox (juce::Graphics& g, int width, int height, bool /*i
 
 juce::Font TavroLook::getComboBoxFont (juce::ComboBox& /*box*/)
 {
-    return { 14.0f, juce::Font::plain };
+    return EditorTypeface::forEditor ({ 14.0f, juce::Font::plain });
+}
+
+// As the stock toggle, with its caption in the editor's typeface.
+void TavroLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool shouldDrawButtonAsHighlighted,
+                                  bool shouldDrawButtonAsDown)
+{
+    const auto fontHeight = std::min (15.0f, (float) button.getHeight() * 0.75f);
+    const auto tickSize = fontHeight * 1.1f;
+
+    drawTickBox (g, button, 4.0f, ((float) button.getHeight() - tickSize) * 0.5f, tickSize, tickSize,
+                 button.getToggleState(), button.isEnabled(), shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+
+    g.setColour (button.findColour (juce::ToggleButton::textColourId));
+    g.setFont (EditorTypeface::forEditor (g.getCurrentFont().withHeight (fontHeight)));
+    if (! button.isEnabled())
+        g.setOpacity (0.5f);
+
+    const auto captionArea = button.getLocalBounds().withTrimmedLeft (juce::roundToInt (tickSize) + 10).withTrimmedRight (2);
+    g.drawFittedText (button.getButtonText(), captionArea, juce::Justification::centredLeft, 10);
+}
+
+juce::Font TavroLook::getLabelFont (juce::Label& label)
+{
+    return EditorTypeface::forEditor (LookAndFeel_V4::getLabelFont (label));
+}
+
+juce::Font TavroLook::getPopupMenuFont()
+{
+    return EditorTypeface::forEditor (LookAndFeel_V4::getPopupMenuFont());
 }
 
 // As the stock label, but an invisible outline is left out: the stock one is blended pixel by

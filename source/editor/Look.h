@@ -1,4 +1,7 @@
 // The editor's look and feel and its palette. Message thread only.
+//
+// Every font it gives draws the default sans-serif through EditorTypeface, among them the labels
+// the framework makes (slider text boxes, combo box captions) and the toggles' captions.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,5 +25,9 @@ public:
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
                        int buttonW, int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool shouldDrawButtonAsHighlighted,
+                           bool shouldDrawButtonAsDown) override;
+    juce::Font getLabelFont (juce::Label&) override;
+    juce::Font getPopupMenuFont() override;
     void drawLabel (juce::Graphics&, juce::Label&) override;
 };
