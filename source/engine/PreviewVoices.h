@@ -46,7 +46,8 @@ public:
     // A note-on (velocity > 0) restarts the note from silence; a note-off releases it.
     void apply (int note, int velocity) noexcept;
 
-    // Writes `numSamples` output values tanh (0.25 × sum of voices) × outputLevel.
+    // Writes `numSamples` output values tanh (0.25 × sum of voices) × outputLevel. At
+    // outputLevel 0 it writes zeros and moves the voices on without computing their samples.
     void render (float* output, int numSamples, double sampleRate, int toneIndex, double outputLevel) noexcept;
 
     static constexpr double silence = 1e-5;
@@ -66,7 +67,11 @@ private:
     void gather (double sampleRate) noexcept;
     void renderLanes (float* output, int numSamples, const Tone& tone, double outputLevel) noexcept;
     void scatter (int numSamples) noexcept;
+    void advanceUnheard (int numSamples, double sampleRate) noexcept;
+    void takeStep (std::size_t note, double sampleRate) noexcept;
     void startRotator (std::size_t note, double sampleRate) noexcept;
+    void advancePhase (std::size_t note, int numSamples) noexcept;
+    void dropIfSilent (int k) noexcept;
 
     VoiceArrays voices;
 
@@ -76,9 +81,10 @@ private:
     std::array<bool, noteCount> isAudible {};
 
     // Per note: sin and cos of the phase angle, advanced by one rotation per sample and taken
-    // afresh from the phase now and then so that rounding cannot build up; the rotation
-    // itself, made at the first run after a note-on (the sample rate cannot change while a
-    // voice sounds: only prepareToPlay changes it, and that silences every voice).
+    // afresh from the phase now and then so that rounding cannot build up, and after every
+    // unheard run, which moves only the phase; the rotation itself, made at the first run
+    // after a note-on (the sample rate cannot change while a voice sounds: only prepareToPlay
+    // changes it, and that silences every voice).
     NoteValues sinPhase {}, cosPhase {}, sinStep {}, cosStep {}, phaseStep {};
     std::array<int32_t, noteCount> samplesSinceSync {};
     std::array<bool, noteCount> needsStep {};
