@@ -23,15 +23,44 @@ int32_t firstSampleAt (double beats, double beatsPerSample) noexcept
     return (int32_t) std::clamp (sample, lowest, highest);
 }
 
+// How far past the next step's grid time a step's notes may end: the swing and a slide's overlap.
+double latestOffPastNextGrid (const vn::Melody& phrase) noexcept
+{
+    return phrase.swing * vn::quarterNotesPerStepPercent + vn::slideOverlapQuarterNotes;
+}
+
+double touchMargin (double beatsPerSample) noexcept
+{
+    return vn::stepQuarterNotes + 2.0 * beatsPerSample;
+}
+
 // Cheap test that skips steps far from the span. Generous: a step's notes start no earlier
 // than its grid time and end no later than the next grid time plus swing and slide overlap.
 bool stepMayTouchSpan (const vn::Melody& phrase, int step, double spanStart, double spanEnd, double beatsPerSample) noexcept
 {
-    const double margin = vn::stepQuarterNotes + 2.0 * beatsPerSample;
+    const double margin = touchMargin (beatsPerSample);
     const double earliestOn = vn::stepQuarterNotes * step;
-    const double latestOff = vn::stepQuarterNotes * (step + 1) + phrase.swing * vn::quarterNotesPerStepPercent
-                           + vn::slideOverlapQuarterNotes;
+    const double latestOff = vn::stepQuarterNotes * (step + 1) + latestOffPastNextGrid (phrase);
     return latestOff + margin >= spanStart && earliestOn - margin <= spanEnd;
+}
+
+struct StepRange
+{
+    int first;
+    int last;
+};
+
+// The steps that stepMayTouchSpan can accept, solved from its two bounds, with one step more on
+// each side so that rounding cannot leave one out; the test itself still decides. A span
+// touches a handful of steps, and testing all of them in every repetition cost more than the
+// rest of a block's sequencing.
+StepRange stepsAroundSpan (const vn::Melody& phrase, double spanStart, double spanEnd, double beatsPerSample) noexcept
+{
+    const double margin = touchMargin (beatsPerSample);
+    const double first = std::floor ((spanStart - margin - latestOffPastNextGrid (phrase)) / vn::stepQuarterNotes) - 2.0;
+    const double last = std::floor ((spanEnd + margin) / vn::stepQuarterNotes) + 1.0;
+    const double lastStep = phrase.length - 1.0;
+    return { (int) std::clamp (first, 0.0, lastStep + 1.0), (int) std::clamp (last, -1.0, lastStep) };
 }
 
 } // namespace
@@ -133,10 +162,13 @@ void Sequencer::addPhraseEvents (const vn::Melody& phrase, const Span& span) noe
     for (auto repetition = first; repetition <= last; ++repetition)
     {
         const double loopStart = (double) repetition * phraseBeats;
+        const double start = span.startBeat - loopStart;
+        const double end = spanEnd - loopStart;
+        const auto steps = stepsAroundSpan (phrase, start, end, span.beatsPerSample);
 
-        for (int step = 0; step < phrase.length; ++step)
+        for (int step = steps.first; step <= steps.last; ++step)
         {
-            if (! stepMayTouchSpan (phrase, step, span.startBeat - loopStart, spanEnd - loopStart, span.beatsPerSample))
+            if (! stepMayTouchSpan (phrase, step, start, end, span.beatsPerSample))
                 continue;
 
             const double onBeat = loopStart + phrase.stepStart (step);
