@@ -167,31 +167,39 @@ void Sequencer::addPhraseEvents (const vn::Melody& phrase, const Span& span) noe
         const auto steps = stepsAroundSpan (phrase, start, end, span.beatsPerSample);
 
         for (int step = steps.first; step <= steps.last; ++step)
-        {
-            if (! stepMayTouchSpan (phrase, step, start, end, span.beatsPerSample))
-                continue;
+            if (stepMayTouchSpan (phrase, step, start, end, span.beatsPerSample))
+                addStepEvents (phrase, span, loopStart, step);
+    }
+}
 
-            const double onBeat = loopStart + phrase.stepStart (step);
-            int count = 0;
-            const auto notes = shiftedChord (phrase, step, shiftAt (onBeat), count);
-            if (count == 0)
-                continue;
+// A step's notes sound from its onset to its held end at the latest, so a step whose notes
+// neither start nor end among the span's new samples, nor are under way at a fresh start, adds
+// nothing (one sample of slack either side against rounding). Its chords, which cost most of a
+// quiet span's sequencing, are then not built at all.
+void Sequencer::addStepEvents (const vn::Melody& phrase, const Span& span, double loopStart, int step) noexcept
+{
+    const double onBeat = loopStart + phrase.stepStart (step);
+    const int32_t on = firstSampleAt (onBeat - span.startBeat, span.beatsPerSample);
+    const int32_t latestOff = firstSampleAt (loopStart + phrase.heldEnd (step) - span.startBeat, span.beatsPerSample);
+    if (on > span.numSamples || latestOff < span.firstNewSample - 1)
+        return;
 
-            int followingCount = 0;
-            const auto following = phrase.sounds (step + 1)
-                                     ? shiftedChord (phrase, step + 1, shiftAt (loopStart + phrase.stepStart (step + 1)), followingCount)
-                                     : std::array<int, 4> {};
-            const int32_t velocity = phrase.velocity (step);
+    int count = 0;
+    const auto notes = shiftedChord (phrase, step, shiftAt (onBeat), count);
+    if (count == 0)
+        return;
 
-            for (int i = 0; i < count; ++i)
-            {
-                const int note = notes[(size_t) i];
-                const double offBeat = loopStart + phrase.noteEndBefore (step, note, following, followingCount);
-                addNote (span, note, velocity,
-                         firstSampleAt (onBeat - span.startBeat, span.beatsPerSample),
-                         firstSampleAt (offBeat - span.startBeat, span.beatsPerSample));
-            }
-        }
+    int followingCount = 0;
+    const auto following = phrase.sounds (step + 1)
+                             ? shiftedChord (phrase, step + 1, shiftAt (loopStart + phrase.stepStart (step + 1)), followingCount)
+                             : std::array<int, 4> {};
+    const int32_t velocity = phrase.velocity (step);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const int note = notes[(size_t) i];
+        const double offBeat = loopStart + phrase.noteEndBefore (step, note, following, followingCount);
+        addNote (span, note, velocity, on, firstSampleAt (offBeat - span.startBeat, span.beatsPerSample));
     }
 }
 

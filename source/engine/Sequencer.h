@@ -61,6 +61,7 @@ private:
     void append (int32_t sample, int32_t note, int32_t velocity) noexcept;
     void endSoundingNotes() noexcept;
     void addPhraseEvents (const vn::Melody& phrase, const Span& span) noexcept;
+    void addStepEvents (const vn::Melody& phrase, const Span& span, double loopStart, int step) noexcept;
     void addNote (const Span& span, int32_t note, int32_t velocity, int32_t on, int32_t off) noexcept;
     void sortEvents() noexcept;
     void dropRedundantEvents() noexcept;
