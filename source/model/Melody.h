@@ -209,12 +209,13 @@ struct Melody
         if (seed == 0)
             return false;
 
-        const int limit = span();
+        // Playback asks this for every span: every step is checked, with no early way out, so
+        // that the compiler can check several at once.
+        const auto limit = (uint32_t) span();
+        bool degreesWithin = true;
         for (const auto& s : steps)
-            if (s.degree < 0 || s.degree >= limit)
-                return false;
-
-        return true;
+            degreesWithin &= (uint32_t) s.degree < limit;
+        return degreesWithin;
     }
 
     bool operator== (const Melody& o) const noexcept
