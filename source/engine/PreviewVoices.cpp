@@ -67,21 +67,22 @@ void PreviewVoices::apply (int note, int velocity) noexcept
     }
 }
 
-void PreviewVoices::render (float* output, int numSamples, double sampleRate, int toneIndex, double outputLevel) noexcept
+bool PreviewVoices::render (float* output, int numSamples, double sampleRate, int toneIndex, double outputLevel) noexcept
 {
     if (numSamples <= 0)
-        return;
+        return false;
 
     if (audibleCount == 0 || outputLevel == 0.0)
     {
         std::fill (output, output + numSamples, 0.0f);
         advanceUnheard (numSamples, sampleRate);
-        return;
+        return false;
     }
 
     gather (sampleRate);
     renderLanes (output, numSamples, Tone::fromIndex (toneIndex), outputLevel);
     scatter (numSamples);
+    return true;
 }
 
 // With nothing to hear, the voices run on as if they were rendered, so that sound coming back

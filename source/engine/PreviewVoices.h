@@ -46,9 +46,10 @@ public:
     // A note-on (velocity > 0) restarts the note from silence; a note-off releases it.
     void apply (int note, int velocity) noexcept;
 
-    // Writes `numSamples` output values tanh (0.25 × sum of voices) × outputLevel. At
-    // outputLevel 0 it writes zeros and moves the voices on without computing their samples.
-    void render (float* output, int numSamples, double sampleRate, int toneIndex, double outputLevel) noexcept;
+    // Writes `numSamples` output values tanh (0.25 × sum of voices) × outputLevel; false when
+    // it wrote only zeros. At outputLevel 0 it writes zeros and moves the voices on without
+    // computing their samples.
+    bool render (float* output, int numSamples, double sampleRate, int toneIndex, double outputLevel) noexcept;
 
     static constexpr double silence = 1e-5;
 

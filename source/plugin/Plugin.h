@@ -147,7 +147,7 @@ private:
     void publishStatus (const BlockTransport& transport) noexcept;
     void playSpans (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const BlockTransport& transport,
                     tavro::MidiInputMode mode);
-    void playSpanEvents (juce::MidiBuffer& midi, int offset, int numSamples, int tone, double outputLevel);
+    bool playSpanEvents (juce::MidiBuffer& midi, int offset, int numSamples, int tone, double outputLevel);
 
     // MIDI input, audio thread (PluginMidiInput.cpp).
     tavro::MidiInputMode inputMode() const noexcept;
