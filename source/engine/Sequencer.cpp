@@ -172,22 +172,31 @@ void Sequencer::addPhraseEvents (const vn::Melody& phrase, const Span& span) noe
     }
 }
 
-// A step's notes sound from its onset to its held end at the latest, so a step whose notes
-// neither start nor end among the span's new samples, nor are under way at a fresh start, adds
-// nothing (one sample of slack either side against rounding). Its chords, which cost most of a
-// quiet span's sequencing, are then not built at all.
+// Most steps near a span add nothing to it, and telling them apart in beats spares them the
+// conversions to samples and the chords, which made up most of a quiet span's sequencing.
+// A step's notes sound from its onset to its held end at the latest and to the next onset at
+// the earliest (noteEndBefore): a step adds events only when a note starts or ends among the
+// span's new samples, or is under way at a fresh start. Each bound has a sample of slack
+// against rounding.
 void Sequencer::addStepEvents (const vn::Melody& phrase, const Span& span, double loopStart, int step) noexcept
 {
     const double onBeat = loopStart + phrase.stepStart (step);
-    const int32_t on = firstSampleAt (onBeat - span.startBeat, span.beatsPerSample);
-    const int32_t latestOff = firstSampleAt (loopStart + phrase.heldEnd (step) - span.startBeat, span.beatsPerSample);
-    if (on > span.numSamples || latestOff < span.firstNewSample - 1)
+    const double latestOffBeat = loopStart + phrase.heldEnd (step);
+    const double earliestOffBeat = std::min (latestOffBeat, loopStart + phrase.stepStart (step + 1));
+    const double newFrom = span.startBeat + (span.firstNewSample - 2) * span.beatsPerSample;
+    const double newTo = span.startBeat + (span.numSamples + 1) * span.beatsPerSample;
+    const bool startsAfter = onBeat > newTo;
+    const bool endedBefore = latestOffBeat < newFrom;
+    const bool soundsThroughout = ! span.fresh && onBeat < newFrom && earliestOffBeat > newTo;
+    if (startsAfter || endedBefore || soundsThroughout)
         return;
 
     int count = 0;
     const auto notes = shiftedChord (phrase, step, shiftAt (onBeat), count);
     if (count == 0)
         return;
+
+    const int32_t on = firstSampleAt (onBeat - span.startBeat, span.beatsPerSample);
 
     int followingCount = 0;
     const auto following = phrase.sounds (step + 1)
