@@ -93,8 +93,9 @@ void PreviewVoices::advanceUnheard (int numSamples, double sampleRate) noexcept
     if (audibleCount == 0)
         return;
 
-    const double heldKeep = std::exp (numSamples * heldLogKeep);
-    const double releasedKeep = std::exp (numSamples * releasedLogKeep);
+    // Runs mostly have the length of the host's block, so the shares are kept for the next one.
+    if (numSamples != keptFor.numSamples)
+        keptFor = { numSamples, std::exp (numSamples * heldLogKeep), std::exp (numSamples * releasedLogKeep) };
 
     // Backwards, as scatter goes, so that the voices left keep the order rendering gives them.
     for (int k = audibleCount - 1; k >= 0; --k)
@@ -104,7 +105,7 @@ void PreviewVoices::advanceUnheard (int numSamples, double sampleRate) noexcept
 
         const bool held = voices.gate[n];
         const double target = held ? 1.0 : 0.0;
-        voices.level[n] = std::min (1.0, target + (voices.level[n] - target) * (held ? heldKeep : releasedKeep));
+        voices.level[n] = std::min (1.0, target + (voices.level[n] - target) * (held ? keptFor.held : keptFor.released));
         advancePhase (n, numSamples);
         samplesSinceSync[n] = samplesBetweenSyncs;
         dropIfSilent (k);

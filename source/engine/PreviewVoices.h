@@ -91,6 +91,16 @@ private:
     std::array<bool, noteCount> needsStep {};
 
     Lanes lanes;
+
+    // The share of an envelope's distance to its target left after an unheard run of
+    // `numSamples`, while the key is held and after its release.
+    struct Keep
+    {
+        int numSamples = 0;
+        double held = 1.0;
+        double released = 1.0;
+    };
+    Keep keptFor;
 };
 
 } // namespace tavro
