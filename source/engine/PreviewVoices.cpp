@@ -101,7 +101,8 @@ void PreviewVoices::advanceUnheard (int numSamples, double sampleRate) noexcept
     for (int k = audibleCount - 1; k >= 0; --k)
     {
         const auto n = (size_t) audible[(size_t) k];
-        takeStep (n, sampleRate);
+        if (needsStep[n])
+            phaseStep[n] = phaseStepOf (n, sampleRate); // the rotation waits for a heard run
 
         const bool held = voices.gate[n];
         const double target = held ? 1.0 : 0.0;
@@ -117,10 +118,15 @@ void PreviewVoices::takeStep (size_t note, double sampleRate) noexcept
     if (! needsStep[note])
         return;
 
-    phaseStep[note] = voices.hz[note] / sampleRate;
+    phaseStep[note] = phaseStepOf (note, sampleRate);
     sinStep[note] = std::sin (twoPi * phaseStep[note]);
     cosStep[note] = std::cos (twoPi * phaseStep[note]);
     needsStep[note] = false;
+}
+
+double PreviewVoices::phaseStepOf (size_t note, double sampleRate) const noexcept
+{
+    return voices.hz[note] / sampleRate;
 }
 
 void PreviewVoices::startRotator (size_t note, double sampleRate) noexcept

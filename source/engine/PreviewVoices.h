@@ -70,6 +70,7 @@ private:
     void scatter (int numSamples) noexcept;
     void advanceUnheard (int numSamples, double sampleRate) noexcept;
     void takeStep (std::size_t note, double sampleRate) noexcept;
+    double phaseStepOf (std::size_t note, double sampleRate) const noexcept;
     void startRotator (std::size_t note, double sampleRate) noexcept;
     void advancePhase (std::size_t note, int numSamples) noexcept;
     void dropIfSilent (int k) noexcept;
@@ -83,7 +84,7 @@ private:
 
     // Per note: sin and cos of the phase angle, advanced by one rotation per sample and taken
     // afresh from the phase now and then so that rounding cannot build up, and after every
-    // unheard run, which moves only the phase; the rotation itself, made at the first run
+    // unheard run, which moves only the phase; the rotation itself, made at the first heard run
     // after a note-on (the sample rate cannot change while a voice sounds: only prepareToPlay
     // changes it, and that silences every voice).
     NoteValues sinPhase {}, cosPhase {}, sinStep {}, cosStep {}, phaseStep {};
