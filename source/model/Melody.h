@@ -209,13 +209,12 @@ struct Melody
         if (seed == 0)
             return false;
 
-        // Playback asks this for every span: every step is checked, with no early way out, so
-        // that the compiler can check several at once.
-        const auto limit = (uint32_t) span();
-        bool degreesWithin = true;
+        const int limit = span();
         for (const auto& s : steps)
-            degreesWithin &= (uint32_t) s.degree < limit;
-        return degreesWithin;
+            if (s.degree < 0 || s.degree >= limit)
+                return false;
+
+        return true;
     }
 
     bool operator== (const Melody& o) const noexcept
