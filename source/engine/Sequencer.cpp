@@ -183,8 +183,8 @@ void Sequencer::addStepEvents (const vn::Melody& phrase, const Span& span, doubl
     const double onBeat = loopStart + phrase.stepStart (step);
     const double latestOffBeat = loopStart + phrase.heldEnd (step);
     const double earliestOffBeat = std::min (latestOffBeat, loopStart + phrase.stepStart (step + 1));
-    const double newFrom = span.startBeat + (span.firstNewSample - 2) * span.beatsPerSample;
-    const double newTo = span.startBeat + (span.numSamples + 1) * span.beatsPerSample;
+    const double newFrom = span.startBeat + (span.firstNewSample - 2.0) * span.beatsPerSample;
+    const double newTo = span.startBeat + (span.numSamples + 1.0) * span.beatsPerSample;
     const bool startsAfter = onBeat > newTo;
     const bool endedBefore = latestOffBeat < newFrom;
     const bool soundsThroughout = ! span.fresh && onBeat < newFrom && earliestOffBeat > newTo;
