@@ -6,6 +6,8 @@
 // references and treats as the truth at every call, and keeps beside them only what makes
 // rendering cheap: the list of voices that can still be heard and a sine/cosine rotator per
 // voice, so that a sample costs a few multiplications per audible voice and no sine at all.
+// At output level 0 ("monitor" off) a whole run costs a few operations per audible voice,
+// whatever its length.
 #pragma once
 
 #include <array>

@@ -213,7 +213,8 @@ private:
 
     tavro::PreviewVoices voices { { voicePhase, voiceLevel, voiceGain, noteHz, voiceGate } };
 
-    // Preview sound of the current span, copied to every output channel. Audio thread only.
+    // Preview sound of the current span, copied to every output channel unless it is all
+    // zeros. Audio thread only.
     static constexpr int maxSpanSamples = 512;
     std::array<float, maxSpanSamples> spanOutput {};
 
