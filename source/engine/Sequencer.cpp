@@ -50,15 +50,20 @@ struct StepRange
     int last;
 };
 
-// The steps that stepMayTouchSpan can accept, solved from its two bounds, with one step more on
-// each side so that rounding cannot leave one out; the test itself still decides. A span
-// touches a handful of steps, and testing all of them in every repetition cost more than the
-// rest of a block's sequencing.
-StepRange stepsAroundSpan (const vn::Melody& phrase, double spanStart, double spanEnd, double beatsPerSample) noexcept
+// The steps that stepMayTouchSpan can accept and whose notes can also start or end between
+// `newFrom` and `newTo` (see addStepEvents), solved from the same bounds on a step's notes,
+// with one step more on each side so that rounding cannot leave one out; the tests themselves
+// still decide. Positions are in beats from the repetition's start. A span touches a handful
+// of steps, and testing all of them in every repetition cost more than the rest of a block's
+// sequencing.
+StepRange stepsAroundSpan (const vn::Melody& phrase, double spanStart, double spanEnd, double newFrom, double newTo,
+                           double beatsPerSample) noexcept
 {
     const double margin = touchMargin (beatsPerSample);
-    const double first = std::floor ((spanStart - margin - latestOffPastNextGrid (phrase)) / vn::stepQuarterNotes) - 2.0;
-    const double last = std::floor ((spanEnd + margin) / vn::stepQuarterNotes) + 1.0;
+    const double from = std::max (spanStart - margin, newFrom);
+    const double to = std::min (spanEnd + margin, newTo);
+    const double first = std::floor ((from - latestOffPastNextGrid (phrase)) / vn::stepQuarterNotes) - 2.0;
+    const double last = std::floor (to / vn::stepQuarterNotes) + 1.0;
     const double lastStep = phrase.length - 1.0;
     return { (int) std::clamp (first, 0.0, lastStep + 1.0), (int) std::clamp (last, -1.0, lastStep) };
 }
@@ -78,7 +83,9 @@ void Sequencer::process (const vn::Melody& phrase, double startBeat, double beat
     if (numSamples > 0 && beatsPerSample > 0.0 && playing && phrase.valid())
     {
         const int32_t firstNewSample = fresh ? 0 : firstSampleAt (expectedPosition - startBeat, beatsPerSample);
-        const Span span { startBeat, beatsPerSample, numSamples, fresh, firstNewSample };
+        const Span span { startBeat, beatsPerSample, numSamples, fresh, firstNewSample,
+                          startBeat + (firstNewSample - 2.0) * beatsPerSample,
+                          startBeat + (numSamples + 1.0) * beatsPerSample };
         takeShift (phrase, span);
         addPhraseEvents (phrase, span);
     }
@@ -164,7 +171,8 @@ void Sequencer::addPhraseEvents (const vn::Melody& phrase, const Span& span) noe
         const double loopStart = (double) repetition * phraseBeats;
         const double start = span.startBeat - loopStart;
         const double end = spanEnd - loopStart;
-        const auto steps = stepsAroundSpan (phrase, start, end, span.beatsPerSample);
+        const auto steps = stepsAroundSpan (phrase, start, end, span.newFrom - loopStart, span.newTo - loopStart,
+                                            span.beatsPerSample);
 
         for (int step = steps.first; step <= steps.last; ++step)
             if (stepMayTouchSpan (phrase, step, start, end, span.beatsPerSample))
@@ -176,18 +184,15 @@ void Sequencer::addPhraseEvents (const vn::Melody& phrase, const Span& span) noe
 // conversions to samples and the chords, which made up most of a quiet span's sequencing.
 // A step's notes sound from its onset to its held end at the latest and to the next onset at
 // the earliest (noteEndBefore): a step adds events only when a note starts or ends among the
-// span's new samples, or is under way at a fresh start. Each bound has a sample of slack
-// against rounding.
+// span's new samples, or is under way at a fresh start.
 void Sequencer::addStepEvents (const vn::Melody& phrase, const Span& span, double loopStart, int step) noexcept
 {
     const double onBeat = loopStart + phrase.stepStart (step);
     const double latestOffBeat = loopStart + phrase.heldEnd (step);
     const double earliestOffBeat = std::min (latestOffBeat, loopStart + phrase.stepStart (step + 1));
-    const double newFrom = span.startBeat + (span.firstNewSample - 2.0) * span.beatsPerSample;
-    const double newTo = span.startBeat + (span.numSamples + 1.0) * span.beatsPerSample;
-    const bool startsAfter = onBeat > newTo;
-    const bool endedBefore = latestOffBeat < newFrom;
-    const bool soundsThroughout = ! span.fresh && onBeat < newFrom && earliestOffBeat > newTo;
+    const bool startsAfter = onBeat > span.newTo;
+    const bool endedBefore = latestOffBeat < span.newFrom;
+    const bool soundsThroughout = ! span.fresh && onBeat < span.newFrom && earliestOffBeat > span.newTo;
     if (startsAfter || endedBefore || soundsThroughout)
         return;
 

@@ -53,6 +53,8 @@ private:
         int numSamples;
         bool fresh;
         int32_t firstNewSample; // events before it were sent by the previous span; 0 when fresh
+        double newFrom;         // beats of the samples from firstNewSample to the span's end,
+        double newTo;           // widened against rounding
     };
 
     void takeShift (const vn::Melody& phrase, const Span& span) noexcept;
