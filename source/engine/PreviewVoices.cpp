@@ -13,6 +13,11 @@ constexpr double twoPi = 6.283185307179586476925286766559;
 constexpr double attack = 0.003;  // per sample while the key is held
 constexpr double release = 0.0015; // per sample after the note-off
 
+// The share of an envelope's distance to its target left after one sample, as a logarithm, so
+// that the share left after n samples, (1 - rate)^n, costs one exponential.
+const double heldLogKeep = std::log1p (-attack);
+const double releasedLogKeep = std::log1p (-release);
+
 // Rotating sine and cosine drift by about one rounding step per sample; taking them afresh
 // from the phase this often keeps the drift many orders of magnitude below hearing.
 constexpr int32_t samplesBetweenSyncs = 1 << 16;
@@ -62,31 +67,71 @@ void PreviewVoices::apply (int note, int velocity) noexcept
     }
 }
 
-void PreviewVoices::render (float* output, int numSamples, double sampleRate, int toneIndex, double outputLevel) noexcept
+bool PreviewVoices::render (float* output, int numSamples, double sampleRate, int toneIndex, double outputLevel) noexcept
 {
     if (numSamples <= 0)
-        return;
+        return false;
 
-    if (audibleCount == 0)
+    if (audibleCount == 0 || outputLevel == 0.0)
     {
         std::fill (output, output + numSamples, 0.0f);
-        return;
+        advanceUnheard (numSamples, sampleRate);
+        return false;
     }
 
     gather (sampleRate);
     renderLanes (output, numSamples, Tone::fromIndex (toneIndex), outputLevel);
     scatter (numSamples);
+    return true;
+}
+
+// With nothing to hear, the voices run on as if they were rendered, so that sound coming back
+// mid-note continues each one where it would be: the envelope moves in closed form, the phase
+// by whole samples, and the rotator is taken afresh from the phase at the next heard run.
+void PreviewVoices::advanceUnheard (int numSamples, double sampleRate) noexcept
+{
+    if (audibleCount == 0)
+        return;
+
+    // Runs mostly have the length of the host's block, so the shares are kept for the next one.
+    if (numSamples != keptFor.numSamples)
+        keptFor = { numSamples, std::exp (numSamples * heldLogKeep), std::exp (numSamples * releasedLogKeep) };
+
+    // Backwards, as scatter goes, so that the voices left keep the order rendering gives them.
+    for (int k = audibleCount - 1; k >= 0; --k)
+    {
+        const auto n = (size_t) audible[(size_t) k];
+        if (needsStep[n])
+            phaseStep[n] = phaseStepOf (n, sampleRate); // the rotation waits for a heard run
+
+        const bool held = voices.gate[n];
+        const double target = held ? 1.0 : 0.0;
+        voices.level[n] = std::min (1.0, target + (voices.level[n] - target) * (held ? keptFor.held : keptFor.released));
+        advancePhase (n, numSamples);
+        samplesSinceSync[n] = samplesBetweenSyncs;
+        dropIfSilent (k);
+    }
+}
+
+void PreviewVoices::takeStep (size_t note, double sampleRate) noexcept
+{
+    if (! needsStep[note])
+        return;
+
+    phaseStep[note] = phaseStepOf (note, sampleRate);
+    sinStep[note] = std::sin (twoPi * phaseStep[note]);
+    cosStep[note] = std::cos (twoPi * phaseStep[note]);
+    needsStep[note] = false;
+}
+
+double PreviewVoices::phaseStepOf (size_t note, double sampleRate) const noexcept
+{
+    return voices.hz[note] / sampleRate;
 }
 
 void PreviewVoices::startRotator (size_t note, double sampleRate) noexcept
 {
-    if (needsStep[note])
-    {
-        phaseStep[note] = voices.hz[note] / sampleRate;
-        sinStep[note] = std::sin (twoPi * phaseStep[note]);
-        cosStep[note] = std::cos (twoPi * phaseStep[note]);
-        needsStep[note] = false;
-    }
+    takeStep (note, sampleRate);
 
     if (samplesSinceSync[note] >= samplesBetweenSyncs)
     {
@@ -158,7 +203,6 @@ void PreviewVoices::renderLanes (float* output, int numSamples, const Tone& tone
 
 void PreviewVoices::scatter (int numSamples) noexcept
 {
-    // Backwards, so that a silenced voice can take the place of the last one, already done.
     for (int k = audibleCount - 1; k >= 0; --k)
     {
         const auto n = (size_t) audible[(size_t) k];
@@ -167,17 +211,28 @@ void PreviewVoices::scatter (int numSamples) noexcept
         voices.level[n] = lanes.level[p][slot];
         sinPhase[n] = lanes.sinX[p][slot];
         cosPhase[n] = lanes.cosX[p][slot];
-
-        const double phase = voices.phase[n] + numSamples * phaseStep[n];
-        voices.phase[n] = phase - std::floor (phase);
+        advancePhase (n, numSamples);
         samplesSinceSync[n] += numSamples;
-
-        if (! voices.gate[n] && voices.level[n] < silence)
-        {
-            isAudible[n] = false;
-            audible[(size_t) k] = audible[(size_t) --audibleCount];
-        }
+        dropIfSilent (k);
     }
+}
+
+void PreviewVoices::advancePhase (size_t note, int numSamples) noexcept
+{
+    const double phase = voices.phase[note] + numSamples * phaseStep[note];
+    voices.phase[note] = phase - std::floor (phase);
+}
+
+// The voice at index k of the audible list takes the last one's place once it has faded out;
+// callers walk the list backwards, so that the last one has been seen already.
+void PreviewVoices::dropIfSilent (int k) noexcept
+{
+    const auto n = (size_t) audible[(size_t) k];
+    if (voices.gate[n] || voices.level[n] >= silence)
+        return;
+
+    isAudible[n] = false;
+    audible[(size_t) k] = audible[(size_t) --audibleCount];
 }
 
 } // namespace tavro

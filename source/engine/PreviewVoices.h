@@ -6,6 +6,8 @@
 // references and treats as the truth at every call, and keeps beside them only what makes
 // rendering cheap: the list of voices that can still be heard and a sine/cosine rotator per
 // voice, so that a sample costs a few multiplications per audible voice and no sine at all.
+// At output level 0 ("monitor" off) a whole run costs a few operations per audible voice,
+// whatever its length.
 #pragma once
 
 #include <array>
@@ -46,8 +48,10 @@ public:
     // A note-on (velocity > 0) restarts the note from silence; a note-off releases it.
     void apply (int note, int velocity) noexcept;
 
-    // Writes `numSamples` output values tanh (0.25 × sum of voices) × outputLevel.
-    void render (float* output, int numSamples, double sampleRate, int toneIndex, double outputLevel) noexcept;
+    // Writes `numSamples` output values tanh (0.25 × sum of voices) × outputLevel; false when
+    // it wrote only zeros. At outputLevel 0 it writes zeros and moves the voices on without
+    // computing their samples.
+    bool render (float* output, int numSamples, double sampleRate, int toneIndex, double outputLevel) noexcept;
 
     static constexpr double silence = 1e-5;
 
@@ -66,7 +70,12 @@ private:
     void gather (double sampleRate) noexcept;
     void renderLanes (float* output, int numSamples, const Tone& tone, double outputLevel) noexcept;
     void scatter (int numSamples) noexcept;
+    void advanceUnheard (int numSamples, double sampleRate) noexcept;
+    void takeStep (std::size_t note, double sampleRate) noexcept;
+    double phaseStepOf (std::size_t note, double sampleRate) const noexcept;
     void startRotator (std::size_t note, double sampleRate) noexcept;
+    void advancePhase (std::size_t note, int numSamples) noexcept;
+    void dropIfSilent (int k) noexcept;
 
     VoiceArrays voices;
 
@@ -76,14 +85,25 @@ private:
     std::array<bool, noteCount> isAudible {};
 
     // Per note: sin and cos of the phase angle, advanced by one rotation per sample and taken
-    // afresh from the phase now and then so that rounding cannot build up; the rotation
-    // itself, made at the first run after a note-on (the sample rate cannot change while a
-    // voice sounds: only prepareToPlay changes it, and that silences every voice).
+    // afresh from the phase now and then so that rounding cannot build up, and after every
+    // unheard run, which moves only the phase; the rotation itself, made at the first heard run
+    // after a note-on (the sample rate cannot change while a voice sounds: only prepareToPlay
+    // changes it, and that silences every voice).
     NoteValues sinPhase {}, cosPhase {}, sinStep {}, cosStep {}, phaseStep {};
     std::array<int32_t, noteCount> samplesSinceSync {};
     std::array<bool, noteCount> needsStep {};
 
     Lanes lanes;
+
+    // The share of an envelope's distance to its target left after an unheard run of
+    // `numSamples`, while the key is held and after its release.
+    struct Keep
+    {
+        int numSamples = 0;
+        double held = 1.0;
+        double released = 1.0;
+    };
+    Keep keptFor;
 };
 
 } // namespace tavro

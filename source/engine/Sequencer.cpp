@@ -23,15 +23,49 @@ int32_t firstSampleAt (double beats, double beatsPerSample) noexcept
     return (int32_t) std::clamp (sample, lowest, highest);
 }
 
+// How far past the next step's grid time a step's notes may end: the swing and a slide's overlap.
+double latestOffPastNextGrid (const vn::Melody& phrase) noexcept
+{
+    return phrase.swing * vn::quarterNotesPerStepPercent + vn::slideOverlapQuarterNotes;
+}
+
+double touchMargin (double beatsPerSample) noexcept
+{
+    return vn::stepQuarterNotes + 2.0 * beatsPerSample;
+}
+
 // Cheap test that skips steps far from the span. Generous: a step's notes start no earlier
 // than its grid time and end no later than the next grid time plus swing and slide overlap.
 bool stepMayTouchSpan (const vn::Melody& phrase, int step, double spanStart, double spanEnd, double beatsPerSample) noexcept
 {
-    const double margin = vn::stepQuarterNotes + 2.0 * beatsPerSample;
+    const double margin = touchMargin (beatsPerSample);
     const double earliestOn = vn::stepQuarterNotes * step;
-    const double latestOff = vn::stepQuarterNotes * (step + 1) + phrase.swing * vn::quarterNotesPerStepPercent
-                           + vn::slideOverlapQuarterNotes;
+    const double latestOff = vn::stepQuarterNotes * (step + 1) + latestOffPastNextGrid (phrase);
     return latestOff + margin >= spanStart && earliestOn - margin <= spanEnd;
+}
+
+struct StepRange
+{
+    int first;
+    int last;
+};
+
+// The steps that stepMayTouchSpan can accept and whose notes can also start or end between
+// `newFrom` and `newTo` (see addStepEvents), solved from the same bounds on a step's notes,
+// with one step more on each side so that rounding cannot leave one out; the tests themselves
+// still decide. Positions are in beats from the repetition's start. A span touches a handful
+// of steps, and testing all of them in every repetition cost more than the rest of a block's
+// sequencing.
+StepRange stepsAroundSpan (const vn::Melody& phrase, double spanStart, double spanEnd, double newFrom, double newTo,
+                           double beatsPerSample) noexcept
+{
+    const double margin = touchMargin (beatsPerSample);
+    const double from = std::max (spanStart - margin, newFrom);
+    const double to = std::min (spanEnd + margin, newTo);
+    const double first = std::floor ((from - latestOffPastNextGrid (phrase)) / vn::stepQuarterNotes) - 2.0;
+    const double last = std::floor (to / vn::stepQuarterNotes) + 1.0;
+    const double lastStep = phrase.length - 1.0;
+    return { (int) std::clamp (first, 0.0, lastStep + 1.0), (int) std::clamp (last, -1.0, lastStep) };
 }
 
 } // namespace
@@ -49,7 +83,9 @@ void Sequencer::process (const vn::Melody& phrase, double startBeat, double beat
     if (numSamples > 0 && beatsPerSample > 0.0 && playing && phrase.valid())
     {
         const int32_t firstNewSample = fresh ? 0 : firstSampleAt (expectedPosition - startBeat, beatsPerSample);
-        const Span span { startBeat, beatsPerSample, numSamples, fresh, firstNewSample };
+        const Span span { startBeat, beatsPerSample, numSamples, fresh, firstNewSample,
+                          startBeat + (firstNewSample - 2.0) * beatsPerSample,
+                          startBeat + (numSamples + 1.0) * beatsPerSample };
         takeShift (phrase, span);
         addPhraseEvents (phrase, span);
     }
@@ -133,33 +169,51 @@ void Sequencer::addPhraseEvents (const vn::Melody& phrase, const Span& span) noe
     for (auto repetition = first; repetition <= last; ++repetition)
     {
         const double loopStart = (double) repetition * phraseBeats;
+        const double start = span.startBeat - loopStart;
+        const double end = spanEnd - loopStart;
+        const auto steps = stepsAroundSpan (phrase, start, end, span.newFrom - loopStart, span.newTo - loopStart,
+                                            span.beatsPerSample);
 
-        for (int step = 0; step < phrase.length; ++step)
-        {
-            if (! stepMayTouchSpan (phrase, step, span.startBeat - loopStart, spanEnd - loopStart, span.beatsPerSample))
-                continue;
+        for (int step = steps.first; step <= steps.last; ++step)
+            if (stepMayTouchSpan (phrase, step, start, end, span.beatsPerSample))
+                addStepEvents (phrase, span, loopStart, step);
+    }
+}
 
-            const double onBeat = loopStart + phrase.stepStart (step);
-            int count = 0;
-            const auto notes = shiftedChord (phrase, step, shiftAt (onBeat), count);
-            if (count == 0)
-                continue;
+// Most steps near a span add nothing to it, and telling them apart in beats spares them the
+// conversions to samples and the chords, which made up most of a quiet span's sequencing.
+// A step's notes sound from its onset to its held end at the latest and to the next onset at
+// the earliest (noteEndBefore): a step adds events only when a note starts or ends among the
+// span's new samples, or is under way at a fresh start.
+void Sequencer::addStepEvents (const vn::Melody& phrase, const Span& span, double loopStart, int step) noexcept
+{
+    const double onBeat = loopStart + phrase.stepStart (step);
+    const double latestOffBeat = loopStart + phrase.heldEnd (step);
+    const double earliestOffBeat = std::min (latestOffBeat, loopStart + phrase.stepStart (step + 1));
+    const bool startsAfter = onBeat > span.newTo;
+    const bool endedBefore = latestOffBeat < span.newFrom;
+    const bool soundsThroughout = ! span.fresh && onBeat < span.newFrom && earliestOffBeat > span.newTo;
+    if (startsAfter || endedBefore || soundsThroughout)
+        return;
 
-            int followingCount = 0;
-            const auto following = phrase.sounds (step + 1)
-                                     ? shiftedChord (phrase, step + 1, shiftAt (loopStart + phrase.stepStart (step + 1)), followingCount)
-                                     : std::array<int, 4> {};
-            const int32_t velocity = phrase.velocity (step);
+    int count = 0;
+    const auto notes = shiftedChord (phrase, step, shiftAt (onBeat), count);
+    if (count == 0)
+        return;
 
-            for (int i = 0; i < count; ++i)
-            {
-                const int note = notes[(size_t) i];
-                const double offBeat = loopStart + phrase.noteEndBefore (step, note, following, followingCount);
-                addNote (span, note, velocity,
-                         firstSampleAt (onBeat - span.startBeat, span.beatsPerSample),
-                         firstSampleAt (offBeat - span.startBeat, span.beatsPerSample));
-            }
-        }
+    const int32_t on = firstSampleAt (onBeat - span.startBeat, span.beatsPerSample);
+
+    int followingCount = 0;
+    const auto following = phrase.sounds (step + 1)
+                             ? shiftedChord (phrase, step + 1, shiftAt (loopStart + phrase.stepStart (step + 1)), followingCount)
+                             : std::array<int, 4> {};
+    const int32_t velocity = phrase.velocity (step);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const int note = notes[(size_t) i];
+        const double offBeat = loopStart + phrase.noteEndBefore (step, note, following, followingCount);
+        addNote (span, note, velocity, on, firstSampleAt (offBeat - span.startBeat, span.beatsPerSample));
     }
 }
 

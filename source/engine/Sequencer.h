@@ -53,6 +53,8 @@ private:
         int numSamples;
         bool fresh;
         int32_t firstNewSample; // events before it were sent by the previous span; 0 when fresh
+        double newFrom;         // beats of the samples from firstNewSample to the span's end,
+        double newTo;           // widened against rounding
     };
 
     void takeShift (const vn::Melody& phrase, const Span& span) noexcept;
@@ -61,6 +63,7 @@ private:
     void append (int32_t sample, int32_t note, int32_t velocity) noexcept;
     void endSoundingNotes() noexcept;
     void addPhraseEvents (const vn::Melody& phrase, const Span& span) noexcept;
+    void addStepEvents (const vn::Melody& phrase, const Span& span, double loopStart, int step) noexcept;
     void addNote (const Span& span, int32_t note, int32_t velocity, int32_t on, int32_t off) noexcept;
     void sortEvents() noexcept;
     void dropRedundantEvents() noexcept;

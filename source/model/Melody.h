@@ -209,12 +209,14 @@ struct Melody
         if (seed == 0)
             return false;
 
-        const int limit = span();
+        // Playback asks this for every span: the steps are checked without a way out, unrolled,
+        // which takes about half the time of a loop that stops at the first bad one.
+        const auto limit = (uint32_t) span();
+        bool degreesWithin = true;
+#pragma GCC unroll 8
         for (const auto& s : steps)
-            if (s.degree < 0 || s.degree >= limit)
-                return false;
-
-        return true;
+            degreesWithin &= (uint32_t) s.degree < limit;
+        return degreesWithin;
     }
 
     bool operator== (const Melody& o) const noexcept

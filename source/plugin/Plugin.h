@@ -147,7 +147,7 @@ private:
     void publishStatus (const BlockTransport& transport) noexcept;
     void playSpans (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const BlockTransport& transport,
                     tavro::MidiInputMode mode);
-    void playSpanEvents (juce::MidiBuffer& midi, int offset, int numSamples, int tone, double outputLevel);
+    bool playSpanEvents (juce::MidiBuffer& midi, int offset, int numSamples, int tone, double outputLevel);
 
     // MIDI input, audio thread (PluginMidiInput.cpp).
     tavro::MidiInputMode inputMode() const noexcept;
@@ -213,7 +213,8 @@ private:
 
     tavro::PreviewVoices voices { { voicePhase, voiceLevel, voiceGain, noteHz, voiceGate } };
 
-    // Preview sound of the current span, copied to every output channel. Audio thread only.
+    // Preview sound of the current span, copied to every output channel unless it is all
+    // zeros. Audio thread only.
     static constexpr int maxSpanSamples = 512;
     std::array<float, maxSpanSamples> spanOutput {};
 

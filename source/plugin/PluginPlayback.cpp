@@ -226,10 +226,11 @@ void TavroProcessor::playSpans (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 
         sequencer.shift = tavro::shiftForKey (mode, heldKeys.latchedKey(), playbackPhrase);
         sequencer.process (playbackPhrase, span.position, transport.beatsPerSample, spanSamples, span.playing);
-        playSpanEvents (midi, offset, spanSamples, tone, outputLevel);
-
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            buffer.copyFrom (channel, offset, spanOutput.data(), spanSamples);
+        // A silent span leaves the cleared buffer alone, so that it stays marked as cleared and
+        // the next block's clear costs nothing unless the host gave it other samples.
+        if (playSpanEvents (midi, offset, spanSamples, tone, outputLevel))
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                buffer.copyFrom (channel, offset, spanOutput.data(), spanSamples);
 
         if (span.playing && mode == tavro::MidiInputMode::playWhileHeld)
             heldPosition += spanSamples * transport.beatsPerSample;
@@ -237,20 +238,23 @@ void TavroProcessor::playSpans (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     }
 }
 
-// Sends each event at its sample and lets the preview voices hear it before that sample sounds.
-void TavroProcessor::playSpanEvents (juce::MidiBuffer& midi, int offset, int numSamples, int tone, double outputLevel)
+// Sends each event at its sample and lets the preview voices hear it before that sample sounds;
+// false when the span's preview sound is all zeros.
+bool TavroProcessor::playSpanEvents (juce::MidiBuffer& midi, int offset, int numSamples, int tone, double outputLevel)
 {
     int rendered = 0;
+    bool sounded = false;
     for (int i = 0; i < sequencer.eventCount; ++i)
     {
         const auto& event = sequencer.events[(size_t) i];
-        voices.render (spanOutput.data() + rendered, event.sample - rendered, sampleRate, tone, outputLevel);
+        sounded |= voices.render (spanOutput.data() + rendered, event.sample - rendered, sampleRate, tone, outputLevel);
         rendered = event.sample;
 
         midi.addEvent (noteMessage (event), offset + event.sample);
         voices.apply (event.note, event.velocity);
     }
-    voices.render (spanOutput.data() + rendered, numSamples - rendered, sampleRate, tone, outputLevel);
+    sounded |= voices.render (spanOutput.data() + rendered, numSamples - rendered, sampleRate, tone, outputLevel);
+    return sounded;
 }
 
 // Play while held: the keys are the transport. The phrase runs from its first step since the

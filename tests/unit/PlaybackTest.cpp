@@ -434,6 +434,34 @@ TEST (PlaybackOutput, MonitorOffSilencesTheAudioButNotTheMidiOrTheVoices)
     }
 }
 
+// Silent spans are not copied into the output, which relies on the block's clear: samples the
+// host leaves in the buffer must still come out as zeros, in every silent block of a run.
+TEST (PlaybackOutput, SilentBlocksOverwriteWhatTheHostLeftInTheBuffer)
+{
+    struct Case { const char* name; bool hostPlays; float monitor; };
+    const Case cases[] = { { "playing, monitor off", true, 0.0f }, { "stopped, monitor on", false, 1.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PlaybackHarness h;
+        h.setParameter ("monitor", c.monitor);
+        h.host.report (0.0, 120.0, c.hostPlays);
+        size_t notesSent = 0;
+        for (int block = 0; block < 16; ++block)
+        {
+            SCOPED_TRACE (block);
+            h.buffer.setSize (2, 512, false, false, true);
+            for (int channel = 0; channel < 2; ++channel)
+                juce::FloatVectorOperations::fill (h.buffer.getWritePointer (channel), 0.5f, 512);
+            notesSent += h.run (512).size();
+            EXPECT_TRUE (isSilent (h.buffer));
+            h.advanceHost (512);
+        }
+        EXPECT_EQ (notesSent > 0, c.hostPlays);
+    }
+}
+
 TEST (PlaybackOutput, LongBlockIsPlayedAsSpansOf512)
 {
     PlaybackHarness whole, split;

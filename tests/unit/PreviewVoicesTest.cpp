@@ -212,3 +212,93 @@ TEST (PreviewVoices, OutputNeverExceedsTheLevel)
     EXPECT_LE (peak, 0.5f);
     EXPECT_GT (peak, 0.45f) << "the sum is driven deep into the soft clip";
 }
+
+namespace
+{
+
+// A run of `samples` samples, then a note event (none when `note` is -1).
+struct ScriptStep
+{
+    int samples;
+    int note;
+    int velocity;
+};
+
+// Plays `script` into the bank in render calls of at most `span` samples, as the block loop
+// splits its blocks at events and span ends, each call at `outputLevel`.
+void playScript (VoiceBank& bank, const std::vector<ScriptStep>& script, int span, double outputLevel, float* loudest)
+{
+    std::vector<float> out ((size_t) span);
+    for (const auto& step : script)
+    {
+        for (int done = 0; done < step.samples; done += span)
+        {
+            const int n = std::min (span, step.samples - done);
+            bank.voices.render (out.data(), n, sampleRate, 1, outputLevel);
+            for (int i = 0; i < n; ++i)
+                *loudest = std::max (*loudest, std::abs (out[(size_t) i]));
+        }
+        if (step.note >= 0)
+            bank.voices.apply (step.note, step.velocity);
+    }
+}
+
+double phaseDistance (double a, double b)
+{
+    const double d = std::abs (a - b);
+    return std::min (d, 1.0 - d);
+}
+
+} // namespace
+
+// With the output level at 0 the bank moves its voices on in closed form instead of sample by
+// sample. The voices must come back exactly where rendering would have left them: compared with
+// a bank that renders the same calls at a level above 0 (whose voices move just as the sample-by-
+// sample loop moved them at level 0), every envelope level and phase agrees within 1e-9 (a
+// billionth of full scale, about -180 dB) and the sound afterwards within 1e-7, a few float
+// rounding steps. A release that fades out during the silence freezes its voice's level where
+// it left the audible list, so a voice left in the list or dropped at another call shows too.
+TEST (PreviewVoices, SilentVoicesComeBackWhereRenderingWouldHaveLeftThem)
+{
+    struct Case
+    {
+        const char* name;
+        int span;
+        std::vector<ScriptStep> script;
+    };
+    const Case cases[] = {
+        { "attack and release one sample at a time", 1, { { 0, 60, 127 }, { 700, 60, 0 }, { 900, -1, 0 } } },
+        { "uneven spans across overlapping notes", 333,
+          { { 17, 60, 100 }, { 1000, 64, vn::accentVelocity }, { 2500, 60, 0 }, { 101, 67, vn::plainVelocity },
+            { 4000, 64, 0 }, { 1, 67, 0 }, { 2222, -1, 0 } } },
+        { "releases fade out during the silence, one then several", 512,
+          { { 0, 62, 90 }, { 3000, 62, 0 }, { 20000, 57, 80 }, { 5, 45, 80 }, { 6, 81, 80 }, { 1500, 45, 0 },
+            { 700, 81, 0 }, { 9000, 69, 100 }, { 300, -1, 0 } } },
+        { "one stretch longer than the rotator's resynchronisation", 100000,
+          { { 0, 48, 127 }, { 70001, 48, 0 }, { 3000, -1, 0 } } },
+        { "a note struck again during its release", 64,
+          { { 0, 72, 127 }, { 2000, 72, 0 }, { 500, 72, 100 }, { 1000, 72, 0 }, { 30, 72, 110 }, { 999, -1, 0 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VoiceBank silent, rendered;
+        float silentPeak = 0.0f, renderedPeak = 0.0f;
+        playScript (silent, c.script, c.span, 0.0, &silentPeak);
+        playScript (rendered, c.script, c.span, 0.5, &renderedPeak);
+        EXPECT_EQ (silentPeak, 0.0f);
+        EXPECT_GT (renderedPeak, 0.01f);
+
+        for (size_t n = 0; n < 128; ++n)
+        {
+            EXPECT_NEAR (silent.level[n], rendered.level[n], 1e-9) << "note " << n;
+            EXPECT_LE (phaseDistance (silent.phase[n], rendered.phase[n]), 1e-9) << "note " << n;
+        }
+
+        double largest = 0.0;
+        for (int i = 0; i < 4800; ++i)
+            largest = std::max (largest, (double) std::abs (silent.renderOne (1, 0.5) - rendered.renderOne (1, 0.5)));
+        EXPECT_LE (largest, 1e-7);
+    }
+}
