@@ -14,6 +14,7 @@
 
 #include "Editor.h"
 #include "Plugin.h"
+#include "RefreshPoll.h"
 #include "SaveDebounce.h"
 #include "SettingsFile.h"
 
@@ -84,8 +85,7 @@ bool gestureUnderWay()
 
 } // namespace
 
-class TavroStandaloneApp final : public juce::JUCEApplication,
-                                 private juce::Timer
+class TavroStandaloneApp final : public juce::JUCEApplication
 {
 public:
     const juce::String getApplicationName() override { return JucePlugin_Name; }
@@ -106,12 +106,12 @@ public:
         window->setVisible (true);
 
         reportOpening (opened);
-        startTimer (pollMilliseconds);
+        settingsPoll = std::make_unique<RefreshPoll> (*window, pollMilliseconds, [this] { pollSettings(); });
     }
 
     void shutdown() override
     {
-        stopTimer();
+        settingsPoll = nullptr;
         // The wrapper stores the window position and the device settings as it goes.
         window = nullptr;
         if (settings->hasUnsavedChanges())
@@ -142,7 +142,7 @@ public:
 
 private:
     // A changed plug-in state changes the settings value, which starts the wait for a write.
-    void timerCallback() override
+    void pollSettings()
     {
         takeChangedPluginState();
         if (debounce.due (juce::Time::getMillisecondCounterHiRes(), gestureUnderWay()))
@@ -196,6 +196,7 @@ private:
 
     std::unique_ptr<TavroSettingsFile> settings;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
+    std::unique_ptr<RefreshPoll> settingsPoll;
     SaveDebounce debounce;
     std::optional<StateContents> lastContents;
 };

@@ -11,7 +11,6 @@ namespace
 {
 constexpr float minimumScale = 0.6f;
 constexpr float maximumScale = 1.5f;
-constexpr int tickMilliseconds = 50;
 constexpr int tooltipDelayMilliseconds = 650;
 constexpr double statusHoldMilliseconds = 5000.0;
 
@@ -62,14 +61,12 @@ TavroEditor::TavroEditor (TavroProcessor& owner)
     fitScreen (true);
     sync();
     timerCallback();
-    startTimer (tickMilliseconds);
     addMouseListener (&pointerWatch, true);
 }
 
 TavroEditor::~TavroEditor()
 {
     removeMouseListener (&pointerWatch);
-    stopTimer();
     setLookAndFeel (nullptr);
 }
 
@@ -432,29 +429,11 @@ void TavroEditor::sync()
 // tick repaints nothing; a playing one only moves the play head over the editor's kept image.
 void TavroEditor::timerCallback()
 {
-    lastPoll = juce::Time::getMillisecondCounterHiRes();
     adoptOutsideChange();
     showTransport();
     if (juce::Time::getMillisecondCounterHiRes() > statusUntil)
         showTempoLine();
     movePlayHead();
-}
-
-// Refreshes come at the display's rate; every one that is close enough to a tick's time polls.
-void TavroEditor::pollOnRefresh()
-{
-    stopTimer();
-    constexpr double refreshJitter = 5.0;
-    if (juce::Time::getMillisecondCounterHiRes() - lastPoll >= tickMilliseconds - refreshJitter)
-        timerCallback();
-}
-
-// A new or lost window: the timer keeps the poll going until the next refresh shows that a
-// window refreshes the editor.
-void TavroEditor::parentHierarchyChanged()
-{
-    juce::AudioProcessorEditor::parentHierarchyChanged();
-    startTimer (tickMilliseconds);
 }
 
 void TavroEditor::PointerWatch::mouseEnter (const juce::MouseEvent&)

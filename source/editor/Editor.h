@@ -10,6 +10,7 @@
 #include "Look.h"
 #include "Melody.h"
 #include "Plugin.h"
+#include "RefreshPoll.h"
 #include "WorkingPhrase.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,7 +22,6 @@
 #include <vector>
 
 class TavroEditor : public juce::AudioProcessorEditor,
-                    private juce::Timer,
                     private EditorImage::Owner
 {
 public:
@@ -48,8 +48,10 @@ public:
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
-    void timerCallback() override;
-    void parentHierarchyChanged() override;
+    // The status poll, every tickMilliseconds: the transport, the tempo line, a phrase changed
+    // elsewhere and the play head.
+    void timerCallback();
+    static constexpr int tickMilliseconds = 50;
 
     // Design canvas the window shows, scaled and centred.
     static constexpr int designWidth = editorLayout::canvasWidth;
@@ -212,12 +214,6 @@ private:
     vn::Melody rollShown;
     int selectionShown = -1;
 
-    // The status poll runs from the window's refresh callbacks while the editor is on screen, so
-    // that the message thread wakes once per refresh for both instead of also for a timer of its
-    // own; the timer is the poll's clock only while no window refreshes the editor.
-    void pollOnRefresh();
-    juce::VBlankAttachment refreshes { this, [this] { pollOnRefresh(); } };
-    double lastPoll = 0.0; // millisecond counter of the last poll
     std::optional<TempoLine> tempoLineShown; // none while a message holds the status line
     const std::atomic<float>* midiInputMode = audioProcessor.state.getRawParameterValue ("midiInput");
 
@@ -230,6 +226,9 @@ private:
         TavroEditor& editor;
     };
     PointerWatch pointerWatch { *this };
+
+    // Last, so that it is gone before anything it polls.
+    RefreshPoll statusPoll { *this, tickMilliseconds, [this] { timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavroEditor)
 };

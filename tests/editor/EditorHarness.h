@@ -112,6 +112,19 @@ struct EditorHarness : ::testing::Test
         }
     }
 
+    // Runs the message loop until the condition holds, for at most three seconds.
+    template <typename Condition>
+    static bool runUntil (Condition condition)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 3000;
+        while (! condition() && juce::Time::getMillisecondCounter() < end)
+        {
+            deliverPendingMessages();
+            juce::Thread::sleep (5);
+        }
+        return condition();
+    }
+
     bool press (const juce::KeyPress& key) { return editor->keyPressed (key); }
 
     // Puts a phrase into the processor the way a restored host state does, and lets the editor

@@ -94,31 +94,20 @@ Difference differenceOf (const juce::Image& a, const juce::Image& b)
     return d;
 }
 
-// The editor in a window of its own, as a host or the stand-alone app shows it.
-struct EditorRepaint : EditorHarness, ::testing::WithParamInterface<int>
+// The editor in a window of its own on the display, as a host or the stand-alone app shows it.
+struct EditorInWindow : EditorHarness
 {
     Screen screen;
-    PaintProbe probe;
     juce::Component hostWindow;
 
-    void SetUp() override
+    void showInWindow()
     {
-        EditorHarness::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         ASSERT_NE (screen.display, nullptr);
         screen.movePointerAway();
-
-        editor->setSize (GetParam(), GetParam() * editorLayout::canvasHeight / editorLayout::canvasWidth);
-        editor->addAndMakeVisible (probe);
-        probe.setBounds (editor->getLocalBounds());
         hostWindow.setBounds (editor->getBounds());
         hostWindow.addAndMakeVisible (*editor);
         hostWindow.setVisible (true);
         hostWindow.addToDesktop (0);
-        settle();
-        ASSERT_GT (probe.paints, 0);
-        ASSERT_TRUE (screen.viewable (window()));
     }
 
     void TearDown() override
@@ -128,6 +117,28 @@ struct EditorRepaint : EditorHarness, ::testing::WithParamInterface<int>
     }
 
     ::Window window() const { return (::Window) hostWindow.getPeer()->getNativeHandle(); }
+};
+
+struct EditorRepaint : EditorInWindow, ::testing::WithParamInterface<int>
+{
+    PaintProbe probe;
+
+    void SetUp() override
+    {
+        EditorHarness::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+
+        editor->setSize (GetParam(), GetParam() * editorLayout::canvasHeight / editorLayout::canvasWidth);
+        editor->addAndMakeVisible (probe);
+        probe.setBounds (editor->getLocalBounds());
+        showInWindow();
+        if (HasFatalFailure())
+            return;
+        settle();
+        ASSERT_GT (probe.paints, 0);
+        ASSERT_TRUE (screen.viewable (window()));
+    }
 
     // Lets the window paint every pending repaint: until it has been painted at all and then has
     // not painted for twenty rounds of the message loop. The editor's own timer keeps ticking
@@ -297,54 +308,27 @@ INSTANTIATE_TEST_SUITE_P (Widths, EditorRepaint, ::testing::Values (1200, 1044),
 
 namespace
 {
-// The editor in a window, as a host shows it, with the display's pointer moved over it.
-struct EditorOnScreen : EditorHarness
+// The editor in a window, with the display's pointer moved over it.
+struct EditorOnScreen : EditorInWindow
 {
-    Screen screen;
-    juce::Component hostWindow;
-
     void SetUp() override
     {
         EditorHarness::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_NE (screen.display, nullptr);
-        screen.movePointerAway();
-        hostWindow.setBounds (editor->getBounds());
-        hostWindow.addAndMakeVisible (*editor);
-        hostWindow.setVisible (true);
-        hostWindow.addToDesktop (0);
+        showInWindow();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE (runUntil ([&] { return screen.viewable (window()); }));
         // Tooltips show only in the application the user works in, as on a desktop.
         hostWindow.toFront (true);
         ASSERT_TRUE (runUntil ([] { return juce::Process::isForegroundProcess(); }));
     }
 
-    void TearDown() override
-    {
-        if (editor != nullptr)
-            hostWindow.removeChildComponent (editor.get());
-    }
-
-    ::Window window() const { return (::Window) hostWindow.getPeer()->getNativeHandle(); }
-
     void movePointerTo (juce::Point<int> inEditor)
     {
         XWarpPointer (screen.display, None, window(), 0, 0, 0, 0, inEditor.x, inEditor.y);
         XSync (screen.display, False);
-    }
-
-    // Runs the message loop until the condition holds, for at most three seconds.
-    template <typename Condition>
-    bool runUntil (Condition condition)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + 3000;
-        while (! condition() && juce::Time::getMillisecondCounter() < end)
-        {
-            deliverPendingMessages();
-            juce::Thread::sleep (5);
-        }
-        return condition();
     }
 };
 

@@ -330,3 +330,16 @@ TEST_F (EditorWindow, TheMidiInputBoxIsTheHostParameter)
     input->setValueNotifyingHost (input->convertTo0to1 (3.0f));
     EXPECT_EQ (box.getText(), "Play while held");
 }
+
+// Outside any window (not shown yet, or taken out of the host's window) no refresh drives the
+// status poll; a timer must, or the editor would show a stale transport when it comes back.
+TEST_F (EditorWindow, ThePollRunsWithoutAWindow)
+{
+    ASSERT_EQ (editor->getPeer(), nullptr);
+    for (const bool playing : { true, false })
+    {
+        processor.playing.store (playing);
+        EXPECT_TRUE (runUntil ([&] { return editor->playButton.getButtonText() == (playing ? "STOP" : "PLAY"); }))
+            << "the PLAY button did not follow the transport";
+    }
+}
