@@ -4,10 +4,17 @@
 # first one also the floor editor, all taking turns <runs> times; prints the median and the range
 # of each in milliseconds.
 #
-# Usage: scripts/measure-editor-opening.sh <runs> <label>=<tavro_editor_opening> ...
+# Usage: scripts/measure-editor-opening.sh [--screens-known] <runs> <label>=<tavro_editor_opening> ...
+#   --screens-known: the framework's list of screens is read before each opening is timed (see
+#   benchmarks/opening/EditorOpening.cpp).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
+mode=()
+if [ "${1:-}" = "--screens-known" ]; then
+    mode=(screens-known)
+    shift
+fi
 runs="$1"
 shift
 source "$root/scripts/xvfb.sh"
@@ -21,9 +28,9 @@ start_xvfb
 
 first_tool="${1#*=}"
 for _ in $(seq 1 "$runs"); do
-    "$first_tool" floor >> "$work/floor"
+    "$first_tool" floor "${mode[@]}" >> "$work/floor"
     for entry in "$@"; do
-        "${entry#*=}" tavro >> "$work/${entry%%=*}"
+        "${entry#*=}" tavro "${mode[@]}" >> "$work/${entry%%=*}"
     done
 done
 

@@ -6,6 +6,11 @@
 //                                line of text: what any editor pays the first time (the
 //                                framework's font set-up, the window-sized image)
 //
+//   ... screens-known            the same, with the framework's list of screens read before the
+//                                clock starts. The window any editor opens in reads it (tens of
+//                                milliseconds on a virtual display, once per process); TAVRO's
+//                                editor reads it itself to fit the screen, the floor never does.
+//
 // One opening per process, because only the first one pays for what the process loads once;
 // scripts/measure-editor-opening.sh runs it many times, taking turns with other builds.
 #include "Plugin.h"
@@ -46,14 +51,17 @@ std::unique_ptr<juce::AudioProcessorEditor> openEditor (TavroProcessor& processo
 
 int main (int argc, char** argv)
 {
-    if (argc != 2 || (std::strcmp (argv[1], "tavro") != 0 && std::strcmp (argv[1], "floor") != 0))
+    const bool screensKnown = argc == 3 && std::strcmp (argv[2], "screens-known") == 0;
+    if ((argc != 2 && ! screensKnown) || (std::strcmp (argv[1], "tavro") != 0 && std::strcmp (argv[1], "floor") != 0))
     {
-        std::fprintf (stderr, "usage: %s tavro|floor\n", argv[0]);
+        std::fprintf (stderr, "usage: %s tavro|floor [screens-known]\n", argv[0]);
         return 2;
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
     TavroProcessor processor;
+    if (screensKnown)
+        juce::Desktop::getInstance().getDisplays();
 
     const auto start = std::chrono::steady_clock::now();
     auto editor = openEditor (processor, std::strcmp (argv[1], "floor") == 0);
