@@ -442,8 +442,7 @@ juce::Rectangle<int> TavroEditor::playHeadPixels (int x) const
     const auto area = roll().toFloat();
     return juce::Rectangle<float> ((float) x, area.getY(), 1.0f, area.getHeight())
         .transformedBy (viewTransform)
-        .getSmallestIntegerContainer()
-        .expanded (1);
+        .getSmallestIntegerContainer();
 }
 
 bool TavroEditor::rollLooksDifferent() const
