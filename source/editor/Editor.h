@@ -182,6 +182,7 @@ private:
     void repaintChangedRoll();
     void repaintDesignArea (juce::Rectangle<float> design);
     juce::Rectangle<int> playHeadPixels (int x) const;
+    void repaintPlayHeadMove (std::optional<int> from, std::optional<int> to);
     bool rollLooksDifferent() const;
 
     static void makeRoomForEditorGlyphs();

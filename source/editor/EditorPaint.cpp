@@ -427,13 +427,24 @@ void TavroEditor::movePlayHead()
     if (x == playHeadX)
         return;
 
-    image->repaintKeepingImage ([&]
-                                {
-                                    for (const auto headX : { playHeadX, x })
-                                        if (headX)
-                                            repaint (playHeadPixels (*headX));
-                                });
+    image->repaintKeepingImage ([&] { repaintPlayHeadMove (playHeadX, x); });
     playHeadX = x;
+}
+
+// A tick moves the line by a few pixels: one repaint over both places costs the window one copy
+// to the display instead of two. Far apart (the loop's wrap), each place is repainted alone.
+void TavroEditor::repaintPlayHeadMove (std::optional<int> from, std::optional<int> to)
+{
+    constexpr int nearDesignUnits = 64;
+    if (from && to && std::abs (*from - *to) <= nearDesignUnits)
+    {
+        repaint (playHeadPixels (*from).getUnion (playHeadPixels (*to)));
+        return;
+    }
+
+    for (const auto headX : { from, to })
+        if (headX)
+            repaint (playHeadPixels (*headX));
 }
 
 // The window pixels that the line at design x touches, antialiasing included.
