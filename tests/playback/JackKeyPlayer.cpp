@@ -5,14 +5,14 @@
 // Usage: tavro_jack_key_player <client name> <schedule file>
 // The schedule has one event a line, in ascending frames: <frame> <status> <data1> <data2>,
 // the three bytes in decimal. Runs until SIGINT or SIGTERM.
+#include "JackStopSignals.h"
+
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
-#include <csignal>
 #include <cstdio>
 #include <vector>
 
-#include <pthread.h>
 #include <unistd.h>
 
 namespace
@@ -47,9 +47,6 @@ int process (jack_nframes_t numFrames, void*)
     return 0;
 }
 
-volatile std::sig_atomic_t stopRequested = 0;
-
-void requestStop (int) { stopRequested = 1; }
 
 bool readSchedule (const char* path)
 {
@@ -78,19 +75,9 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    // JACK's threads inherit this mask, so the signals reach the main thread only.
-    sigset_t stopSignals;
-    sigemptyset (&stopSignals);
-    sigaddset (&stopSignals, SIGINT);
-    sigaddset (&stopSignals, SIGTERM);
-    pthread_sigmask (SIG_BLOCK, &stopSignals, nullptr);
-
-    client = jack_client_open (argv[1], JackNoStartServer, nullptr);
+    client = jackStop::openClient (argv[1]);
     if (client == nullptr)
-    {
-        std::fprintf (stderr, "no JACK server\n");
         return 1;
-    }
 
     output = jack_port_register (client, "output", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     if (output == nullptr || jack_set_process_callback (client, process, nullptr) != 0 || jack_activate (client) != 0)
@@ -99,11 +86,9 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    std::signal (SIGINT, requestStop);
-    std::signal (SIGTERM, requestStop);
-    pthread_sigmask (SIG_UNBLOCK, &stopSignals, nullptr);
+    jackStop::takeStopSignals();
 
-    while (stopRequested == 0)
+    while (jackStop::stopRequested == 0)
         usleep (5000);
 
     jack_deactivate (client);

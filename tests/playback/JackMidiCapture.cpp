@@ -13,17 +13,17 @@
 //                              jumped while rolling; the host's bar and beat as quarter notes
 //   stopped <frame>            the transport stopped
 //   <frame> <offset> <hex bytes...>   a message at transport frame <frame> + <offset>
+#include "JackStopSignals.h"
+
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include <pthread.h>
 #include <unistd.h>
 
 namespace
@@ -114,9 +114,6 @@ int process (jack_nframes_t numFrames, void*)
     return 0;
 }
 
-volatile std::sig_atomic_t stopRequested = 0;
-
-void requestStop (int) { stopRequested = 1; }
 
 void writeEntry (std::FILE* out, const Entry& e)
 {
@@ -151,19 +148,9 @@ int main (int argc, char** argv)
     if (out == nullptr)
         return 1;
 
-    // JACK's threads inherit this mask, so the signals reach the main thread only.
-    sigset_t stopSignals;
-    sigemptyset (&stopSignals);
-    sigaddset (&stopSignals, SIGINT);
-    sigaddset (&stopSignals, SIGTERM);
-    pthread_sigmask (SIG_BLOCK, &stopSignals, nullptr);
-
-    client = jack_client_open (argv[1], JackNoStartServer, nullptr);
+    client = jackStop::openClient (argv[1]);
     if (client == nullptr)
-    {
-        std::fprintf (stderr, "no JACK server\n");
         return 1;
-    }
 
     input = jack_port_register (client, "input", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     audioInput = jack_port_register (client, "audio", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
@@ -173,9 +160,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    std::signal (SIGINT, requestStop);
-    std::signal (SIGTERM, requestStop);
-    pthread_sigmask (SIG_UNBLOCK, &stopSignals, nullptr);
+    jackStop::takeStopSignals();
 
     std::size_t written = 0;
     const auto writeNewEntries = [&]
@@ -185,7 +170,7 @@ int main (int argc, char** argv)
         std::fflush (out);
     };
 
-    while (stopRequested == 0)
+    while (jackStop::stopRequested == 0)
     {
         writeNewEntries();
         usleep (5000);

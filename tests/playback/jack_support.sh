@@ -36,6 +36,22 @@ wait_until() {
 port_exists() { jack_lsp | grep -qx "$1"; }
 process_ended() { ! kill -0 "$1" 2> /dev/null; }
 
+# The end of a run: the timebase master (its process id given), while its commands are still
+# open ($transport_open is 1), is told to give up its role by the end of its input; then every
+# process in $pids is stopped, the last started first, and $work removed.
+stop_test_processes() { # timebase master's process id
+    if [ "$transport_open" -eq 1 ]; then
+        exec 7>&-
+        transport_open=0
+        wait_until 2 process_ended "$1" || true
+    fi
+    local i
+    for (( i=${#pids[@]}-1; i>=0; i-- )); do
+        stop_process "${pids[$i]}"
+    done
+    rm -rf "$work"
+}
+
 # Each command waits for the master's "ok", so that a tempo change has reached JACK.
 transport() {
     echo "$*" >&7

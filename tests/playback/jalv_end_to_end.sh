@@ -41,20 +41,7 @@ trap '' PIPE # a write to a client that has gone must fail, not end this script 
 
 source "$(dirname "$0")/jack_support.sh"
 
-stop_everything() {
-    if [ "$transport_open" -eq 1 ]; then
-        # The end of its input makes the timebase master give up its role and quit.
-        exec 7>&-
-        transport_open=0
-        wait_until 2 process_ended "${pids[3]}" || true
-    fi
-    local i
-    for (( i=${#pids[@]}-1; i>=0; i-- )); do
-        stop_process "${pids[$i]}"
-    done
-    rm -rf "$work"
-}
-trap stop_everything EXIT
+trap 'stop_test_processes "${pids[3]:-}"' EXIT
 
 # A message line reads: frame offset status note velocity (hex bytes). At 20 BPM a note-on has
 # its gate (0.49 s) ahead of it, time enough for the stop to arrive.

@@ -38,20 +38,7 @@ trap '' PIPE # a write to a client that has gone must fail, not end this script 
 
 source "$(dirname "$0")/jack_support.sh"
 
-stop_everything() {
-    if [ "$transport_open" -eq 1 ]; then
-        # The end of its input makes the timebase master give up its role and quit.
-        exec 7>&-
-        transport_open=0
-        wait_until 2 process_ended "$transport_pid" || true
-    fi
-    local i
-    for (( i=${#pids[@]}-1; i>=0; i-- )); do
-        stop_process "${pids[$i]}"
-    done
-    rm -rf "$work"
-}
-trap stop_everything EXIT
+trap 'stop_test_processes "$transport_pid"' EXIT
 
 # Each root pressed at the start of its bar and released a tenth of a second before the next.
 for i in "${!roots[@]}"; do
