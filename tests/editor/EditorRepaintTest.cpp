@@ -141,7 +141,7 @@ struct EditorRepaint : EditorInWindow, ::testing::WithParamInterface<int>
     }
 
     // Lets the window paint every pending repaint: until it has been painted at all and then has
-    // not painted for twenty rounds of the message loop. The editor's own timer keeps ticking
+    // not painted for twenty rounds of the message loop. The editor's own poll keeps running
     // meanwhile, so a window that repaints while nothing changes never settles.
     void settle()
     {
@@ -225,7 +225,7 @@ const Change changes[] = {
           t.processor.following.store (false);
           t.tickAt (-1.0, false);
       } },
-    // Last: the editor's own timer ends the message after 5 s, which must not fall between the
+    // Last: the editor's own poll ends the message after 5 s, which must not fall between the
     // two captures of a later change.
     { "a message in the status line",
       [] (EditorRepaint& t)
