@@ -4,9 +4,8 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <future>
 #include <map>
-#include <system_error>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -300,43 +299,29 @@ std::vector<KnownFace> systemFaces() { return EditorTypeface::facesIn (EditorTyp
 
 // The editor typefaces of the process, made the first time each style is asked for, deleted
 // when the framework shuts down. A style whose typeface cannot be made is remembered as such.
-// The system's fonts are read on a worker thread, started before the typefaces are needed.
+// The system's fonts are read once, when the first typeface is made.
 //
-// Message thread only; the worker thread only writes the font list that `faces` hands over.
+// Message thread only.
 class SharedEditorTypefaces : private juce::DeletedAtShutdown
 {
 public:
-    // Waits for the worker thread, if it still reads, as the last holder of its result.
     ~SharedEditorTypefaces() override { clearSingletonInstance(); }
-
-    void startReadingFaces()
-    {
-        if (faces.valid())
-            return;
-        try
-        {
-            faces = std::async (std::launch::async, systemFaces).share();
-        }
-        catch (const std::system_error&)
-        {
-            faces = std::async (std::launch::deferred, systemFaces).share();
-        }
-    }
 
     juce::Typeface::Ptr forStyle (const juce::Font& font)
     {
         const auto style = font.getTypefaceStyle();
         if (const auto made = typefaces.find (style); made != typefaces.end())
             return made->second;
-        startReadingFaces();
-        return typefaces[style] = EditorTypeface::create (font, faces.get());
+        if (! faces)
+            faces = systemFaces();
+        return typefaces[style] = EditorTypeface::create (font, *faces);
     }
 
     JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (SharedEditorTypefaces)
 
 private:
     std::map<juce::String, juce::Typeface::Ptr> typefaces;
-    std::shared_future<std::vector<KnownFace>> faces; // written by the worker thread, read once it is done
+    std::optional<std::vector<KnownFace>> faces;
 };
 
 JUCE_IMPLEMENT_SINGLETON (SharedEditorTypefaces)
@@ -383,11 +368,6 @@ juce::Typeface::Ptr EditorTypeface::create (const juce::Font& font, const std::v
 
     selectCharacterMap (face.get());
     return new EditorTypeface (family, style, std::move (library), std::move (face));
-}
-
-void EditorTypeface::startReadingFonts()
-{
-    SharedEditorTypefaces::getInstance()->startReadingFaces();
 }
 
 juce::Font EditorTypeface::forEditor (const juce::Font& font)

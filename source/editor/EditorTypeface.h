@@ -7,8 +7,7 @@
 // characters it has loaded, which is all that laying out a text needs once the text's own
 // characters are loaded first.
 //
-// Message thread only, as the framework's typefaces; the system's fonts are read on a worker
-// thread of its own (startReadingFonts).
+// Message thread only, as the framework's typefaces.
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
@@ -43,10 +42,6 @@ public:
     // file and face among `faces` that the framework chooses for it, with the family and style
     // names it gives; nullptr when there is none or it cannot be read, and for any other font.
     static juce::Typeface::Ptr create (const juce::Font& font, const std::vector<KnownFace>& faces);
-
-    // Starts reading the system's fonts for the editor's typefaces on a worker thread, once per
-    // process, so that the reading goes on while the rest of the editor is built.
-    static void startReadingFonts();
 
     // A font of the default sans-serif family, plain or bold, at any height, drawn with this
     // typeface, shared by every editor of the process; any other font, or any font when the

@@ -99,9 +99,6 @@ void drawChevron (juce::Graphics& g, float width, float height)
 
 TavroLook::TavroLook()
 {
-    // The look is built first of the editor: its fonts are read while the rest is built.
-    EditorTypeface::startReadingFonts();
-
     const std::pair<int, juce::Colour> widgetColours[] {
         { juce::TextButton::buttonColourId, buttonBody },
         { juce::TextButton::textColourOffId, palette::ink },
