@@ -7,9 +7,10 @@
 //                                framework's font set-up, the window-sized image)
 //
 //   ... screens-known            the same, with the framework's list of screens read before the
-//                                clock starts. The window any editor opens in reads it (tens of
-//                                milliseconds on a virtual display, once per process); TAVRO's
-//                                editor reads it itself to fit the screen, the floor never does.
+//                                clock starts. Reading it first connects to the display and sets
+//                                up the framework's side of it, once per process; the window any
+//                                editor opens in reads it, TAVRO's editor reads it itself to fit
+//                                the screen, the floor never does.
 //
 // One opening per process, because only the first one pays for what the process loads once;
 // scripts/measure-editor-opening.sh runs it many times, taking turns with other builds.
