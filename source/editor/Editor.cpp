@@ -122,9 +122,7 @@ void TavroEditor::addSettingControls()
     seedEditor.setName ("Generation seed");
     seedEditor.setTooltip (texts[seedIndex].tooltip);
     seedEditor.setFont (plainFont (14.0f));
-    seedEditor.setInputRestrictions (10, "0123456789");
-    seedEditor.onReturnKey = [this] { settingsChanged(); };
-    seedEditor.onFocusLost = [this] { settingsChanged(); };
+    seedEditor.onTextChange = [this] { settingsChanged(); };
     addScaled (seedEditor);
 
     // Opening the editor must not replace the producer's phrase: the first starting point is only
@@ -405,7 +403,7 @@ void TavroEditor::sync()
     for (size_t i = 0; i < settingSliders.size(); ++i)
         settingSliders[i].setValue (m.*sliders[i].field, juce::dontSendNotification);
 
-    seedEditor.setText (juce::String (m.seed), false);
+    seedEditor.setText (juce::String (m.seed), juce::dontSendNotification);
 
     selectedStep = juce::jlimit (0, m.length - 1, selectedStep);
     const auto& step = m.steps[(size_t) selectedStep];

@@ -11,6 +11,7 @@
 #include "Melody.h"
 #include "Plugin.h"
 #include "RefreshPoll.h"
+#include "SeedField.h"
 #include "WorkingPhrase.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -113,7 +114,7 @@ public:
         degreeUpButton { "+ DEGREE" }, degreeDownButton { "- DEGREE" }, saveMidiButton { "SAVE MIDI" },
         savePhraseButton { "SAVE PHRASE" }, openPhraseButton { "OPEN PHRASE" };
     DragButton dragButton { "DRAG MIDI" };
-    juce::TextEditor seedEditor;
+    SeedField seedEditor;
     juce::Label statusLine, stepInfo, hintLine, transportState;
     juce::Slider levelSlider;
     std::array<juce::ToggleButton, 4> stepToggles;

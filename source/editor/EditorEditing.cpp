@@ -38,7 +38,7 @@ void TavroEditor::settingsChanged()
     for (size_t i = 0; i < settingSliders.size(); ++i)
         candidate.*sliders[i].field = (int32_t) settingSliders[i].getValue();
 
-    switch (workingPhrase.changeSettings (candidate, seedEditor.getText()))
+    switch (workingPhrase.changeSettings (candidate, seedEditor.typedText()))
     {
         case WorkingPhrase::SettingsChange::unchanged: break;
         case WorkingPhrase::SettingsChange::refused: sync(); break;
@@ -59,12 +59,12 @@ void TavroEditor::generatePhrase (bool variation)
     showCommitted();
 }
 
-// A seed typed without Return is still only in the field when GENERATE or VARIATION is
-// clicked: the field's focus-loss notice arrives after the click. Take it first, as Return
-// would, so that the click generates from the seed the producer typed.
+// A click elsewhere hands a seed being typed on before the click arrives, but a press that does
+// not come from the pointer (a screen reader's, say) finds it still in the field. Take it first,
+// as Return would, so that GENERATE or VARIATION generates from the seed the producer typed.
 void TavroEditor::takeTypedSeed()
 {
-    if (seedEditor.getText() != juce::String (workingMelody.seed))
+    if (seedEditor.typedText() != juce::String (workingMelody.seed))
         settingsChanged();
 }
 

@@ -82,13 +82,15 @@ TEST_F (EditorEditing, GenerateAdvancesTheSeedAndBuildsAFreshPhrase)
 
 TEST_F (EditorEditing, GenerateUsesASeedTypedWithoutReturn)
 {
-    // The click reaches the button before the field's focus-loss notice.
-    editor->seedEditor.setText ("41", false);
+    // A press that does not come from the pointer (a screen reader's) finds the seed still being
+    // typed; a click is tested on screen (EditorOnScreen).
+    typeSeed ("41");
     auto expected = editor->workingMelody;
     expected.seed = 42;
     expected.generate (false);
 
-    click ("GENERATE");
+    button ("GENERATE").triggerClick();
+    deliverPendingMessages();
     EXPECT_EQ (editor->workingMelody, expected);
     EXPECT_EQ (editor->seedEditor.getText(), "42");
 
@@ -205,8 +207,7 @@ TEST_P (EditorSeed, ReturnStoresOnlySeedsInRange)
     auto expected = editor->workingMelody;
     expected.seed = c.stored;
 
-    editor->seedEditor.setText (c.text, false);
-    editor->seedEditor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    typeSeed (c.text).keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     deliverPendingMessages();
 
     EXPECT_EQ (editor->workingMelody, expected);
@@ -221,9 +222,8 @@ INSTANTIATE_TEST_SUITE_P (Texts, EditorSeed,
 
 TEST_F (EditorEditing, SeedFieldAcceptsOnlyTenDigits)
 {
-    editor->seedEditor.setText ({}, false);
-    editor->seedEditor.insertTextAtCaret ("12a3456789012");
-    EXPECT_EQ (editor->seedEditor.getText(), "1234567890");
+    typeSeed ({}).insertTextAtCaret ("12a3456789012");
+    EXPECT_EQ (editor->seedEditor.typedText(), "1234567890");
 }
 
 TEST_F (EditorEditing, RejectedCommitRestoresTheProcessorsPhrase)

@@ -81,6 +81,21 @@ struct EditorHarness : ::testing::Test
 
     void click (const juce::String& buttonName) { click (button (buttonName)); }
 
+    // Starts editing the seed field, as a click on it in a window does (EditorOnScreen clicks it),
+    // and puts the text in without Return.
+    juce::TextEditor& typeSeed (const juce::String& text)
+    {
+        editor->seedEditor.showEditor();
+        auto* typing = editor->seedEditor.getCurrentTextEditor();
+        if (typing == nullptr)
+        {
+            ADD_FAILURE() << "the seed field did not start editing";
+            throw std::runtime_error ("seed field not editing");
+        }
+        typing->setText (text, false);
+        return *typing;
+    }
+
     // Window pixel of a point of the design canvas.
     juce::Point<float> pixelOf (juce::Point<float> design) const { return design.transformedBy (editor->viewTransform); }
 

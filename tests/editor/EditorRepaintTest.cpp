@@ -330,6 +330,21 @@ struct EditorOnScreen : EditorInWindow
         XWarpPointer (screen.display, None, window(), 0, 0, 0, 0, inEditor.x, inEditor.y);
         XSync (screen.display, False);
     }
+
+    // A left click in the middle of a control, handed to the window as the display hands it on,
+    // so that it passes the framework's checks for a field being edited.
+    void clickThroughWindow (juce::Component& control)
+    {
+        auto* peer = hostWindow.getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto at = hostWindow.getLocalArea (&control, control.getLocalBounds()).getCentre().toFloat();
+        auto time = juce::Time::currentTimeMillis();
+        for (const auto mods : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    time += 50);
+        deliverPendingMessages();
+    }
 };
 
 struct TipRecorder : juce::LookAndFeel_V4
@@ -369,4 +384,22 @@ TEST_F (EditorOnScreen, ThePollKeepsRunningFromTheWindowsRefreshes)
         EXPECT_TRUE (runUntil ([&] { return editor->playButton.getButtonText() == (playing ? "STOP" : "PLAY"); }))
             << "the PLAY button did not follow the transport";
     }
+}
+
+// While a seed is being typed the field holds back clicks on the rest of the window; a click on
+// GENERATE must hand the typed seed on and still generate, in that one click.
+TEST_F (EditorOnScreen, GenerateClickedWhileTypingASeedGeneratesFromTheTypedSeed)
+{
+    clickThroughWindow (editor->seedEditor);
+    auto* typing = editor->seedEditor.getCurrentTextEditor();
+    ASSERT_NE (typing, nullptr) << "a click on the seed field did not start editing it";
+    typing->setText ("41", false);
+
+    clickThroughWindow (captioned ("GENERATE"));
+    EXPECT_EQ (editor->workingMelody.seed, 42u);
+    EXPECT_EQ (editor->seedEditor.getText(), "42");
+    EXPECT_FALSE (editor->seedEditor.isBeingEdited());
+
+    click ("UNDO");
+    EXPECT_EQ (editor->workingMelody.seed, 41u) << "the typed seed is its own undo step, as with Return";
 }

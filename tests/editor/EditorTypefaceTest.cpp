@@ -4,6 +4,7 @@
 #include "EditorSettings.h"
 #include "EditorTypeface.h"
 #include "Look.h"
+#include "SeedField.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,36 @@ TEST_F (EditorTypefaceTest, TogglesDrawAsTheStockToggle)
                     << (on ? "on" : "off") << (enabled ? "" : " disabled") << (highlighted ? " highlighted" : "");
             }
     toggle.setLookAndFeel (nullptr);
+}
+
+// The seed field is a text editor only while it is edited; until then it must look as the
+// framework's text field with the same font and colours, at the editor's scales.
+TEST_F (EditorTypefaceTest, SeedFieldDrawsAsTheFrameworksTextField)
+{
+    TavroLook look;
+    const auto font = EditorTypeface::forEditor (juce::Font (14.0f));
+    juce::TextEditor textField;
+    SeedField seedField;
+    textField.setFont (font);
+    seedField.setFont (font);
+    for (juce::Component* field : { (juce::Component*) &textField, (juce::Component*) &seedField })
+    {
+        field->setLookAndFeel (&look);
+        field->setSize (108, 30);
+    }
+
+    for (const auto* text : { "1", "4294967295", "2024" })
+    {
+        textField.setText (text, false);
+        seedField.setText (text, juce::dontSendNotification);
+        for (const auto scale : { 1.0f, 0.87f, 1.5f })
+            EXPECT_EQ (differingPixels (textField.createComponentSnapshot (textField.getLocalBounds(), true, scale),
+                                        seedField.createComponentSnapshot (seedField.getLocalBounds(), true, scale)),
+                       0)
+                << text << " at scale " << scale;
+    }
+    textField.setLookAndFeel (nullptr);
+    seedField.setLookAndFeel (nullptr);
 }
 
 // Font folders holding only some faces of the family: the framework then takes another style,

@@ -1,0 +1,44 @@
+#include "SeedField.h"
+
+namespace
+{
+constexpr int largestSeedDigits = 10;
+
+// Where a framework text editor starts its text: its border (top 1, left 1) and its indents (4).
+const juce::BorderSize<int> textEditorTextInset { 5, 5, 1, 3 };
+} // namespace
+
+SeedField::SeedField()
+{
+    setEditable (true, false, false);
+    setJustificationType (juce::Justification::topLeft);
+    setBorderSize (textEditorTextInset);
+
+    // A label gives its text editor colours of its own; the field and its editor take the look's.
+    for (const auto id : { juce::TextEditor::textColourId, juce::TextEditor::backgroundColourId,
+                           juce::TextEditor::outlineColourId })
+        removeColour (id);
+}
+
+// The text editor's own colours, so that starting to edit changes nothing but the outline.
+void SeedField::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (juce::TextEditor::backgroundColourId));
+
+    if (! isBeingEdited())
+    {
+        g.setColour (findColour (juce::TextEditor::textColourId));
+        g.setFont (getLookAndFeel().getLabelFont (*this));
+        g.drawText (getText(), getBorderSize().subtractedFrom (getLocalBounds()), getJustificationType(), false);
+    }
+
+    g.setColour (findColour (juce::TextEditor::outlineColourId));
+    g.drawRect (getLocalBounds());
+}
+
+juce::TextEditor* SeedField::createEditorComponent()
+{
+    auto* typing = juce::Label::createEditorComponent();
+    typing->setInputRestrictions (largestSeedDigits, "0123456789");
+    return typing;
+}
