@@ -40,6 +40,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
+pointer_x=1990
+pointer_y=1690
 box() { awk -v name="$1" '$1 == name { print $2, $3, $4, $5 }' <<< "$layout"; }
 
 # CPU time in clock ticks of one thread: fields 14 and 15 of its stat line, counted after the
@@ -90,18 +92,31 @@ find_window() { # title
 geometry() { xdotool getwindowgeometry --shell "$WINDOW" | awk -F= '/WIDTH|HEIGHT/ { printf "%s ", $2 }'; }
 
 # Sizes the stand-alone window so that the editor inside (a 4-pixel border around it, a title bar
-# above) shows the 1200 x 1040 canvas at the given per cent.
+# above) shows the 1200 x 1040 canvas at the given per cent, and moves it to the display's top
+# left corner: the window opens centred at its first size, and grown from there it would reach
+# over the place the pointer is kept at, where the editor's tooltip window would poll the pointer.
 scale_window() { # per cent
     local width height title
     read -r width height <<< "$(geometry)"
     title=$((height - 8 - (width - 8) * 1040 / 1200))
     xdotool windowsize "$WINDOW" $((1200 * $1 / 100 + 8)) $((1040 * $1 / 100 + title + 8))
+    xdotool windowmove "$WINDOW" 0 0
     sleep 2
     read -r width height <<< "$(geometry)"
     [ "$width" -eq $((1200 * $1 / 100 + 8)) ] || echo "warning: window is ${width} wide, not at $1 %" >&2
 }
 
+# The pointer is kept outside every measured window.
+check_pointer_outside() {
+    local X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+    if [ $((X + WIDTH)) -gt "$pointer_x" ] && [ $((Y + HEIGHT)) -gt "$pointer_y" ]; then
+        echo "warning: the pointer at $pointer_x,$pointer_y is over the window" >&2
+    fi
+}
+
 measure() { # label, scale, state
+    check_pointer_outside
     sleep 3
     local xvfb_main app_before x_before app_after x_after
     xvfb_main="$XVFB_PID"
@@ -130,7 +145,7 @@ press_play() {
     xdotool mousemove --sync "$(awk -v o="$left" -v v="$w" -v s="$scale" 'BEGIN { printf "%d", o + v * s / 2 }')" \
         "$(awk -v o="$top" -v v="$h" -v s="$scale" 'BEGIN { printf "%d", o + v * s / 2 }')" click 1
     # Away from every control, so that no hover highlight or tooltip is measured.
-    xdotool mousemove --sync 1990 1690
+    xdotool mousemove --sync "$pointer_x" "$pointer_y"
     sleep 1
     import -window root -crop "$crop" +repage "$work/play-after.png"
     [ "$(compare -metric AE "$work/play-before.png" "$work/play-after.png" null: 2>&1 || true)" != "0" ] \
@@ -141,7 +156,7 @@ run_app() { # label, app, scale
     local label="$1" app="$2" scale="$3" name home
     name="$(basename "$app")"
     home="$(prepare_home)"
-    xdotool mousemove --sync 1990 1690
+    xdotool mousemove --sync "$pointer_x" "$pointer_y"
     if [[ "$label" == floor* || "$label" == moving* ]]; then
         local moving=""
         [[ "$label" == moving* ]] && moving=1
