@@ -1,9 +1,8 @@
 #include "SeedField.h"
+#include "Melody.h"
 
 namespace
 {
-constexpr int largestSeedDigits = 10;
-
 // Where a framework text editor starts its text: its border (top 1, left 1) and its indents (4).
 const juce::BorderSize<int> textEditorTextInset { 5, 5, 1, 3 };
 } // namespace
@@ -39,6 +38,7 @@ void SeedField::paint (juce::Graphics& g)
 juce::TextEditor* SeedField::createEditorComponent()
 {
     auto* typing = juce::Label::createEditorComponent();
-    typing->setInputRestrictions (largestSeedDigits, "0123456789");
+    // As many digits as the largest seed has; the settings handler refuses what lies above it.
+    typing->setInputRestrictions (juce::String (vn::largestSeed).length(), "0123456789");
     return typing;
 }

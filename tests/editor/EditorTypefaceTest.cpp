@@ -209,7 +209,7 @@ TEST_F (EditorTypefaceTest, SeedFieldDrawsAsTheFrameworksTextField)
     SeedField seedField;
     textField.setFont (font);
     seedField.setFont (font);
-    for (juce::Component* field : { (juce::Component*) &textField, (juce::Component*) &seedField })
+    for (auto* field : std::initializer_list<juce::Component*> { &textField, &seedField })
     {
         field->setLookAndFeel (&look);
         field->setSize (108, 30);
