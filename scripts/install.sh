@@ -3,12 +3,9 @@
 # with its menu entry and icon:
 #   as a user:            ~/.vst3, ~/.lv2, ~/.clap, ~/.local/bin/tavro, ~/.local/share
 #   as root or --prefix:  <prefix>/lib/vst3, lib/lv2, lib/clap, bin/tavro, share (/usr/local by default)
-# --uninstall removes exactly what the last install into that place put there.
+# --uninstall removes what the installs into that place put there and that is still as they left it.
 # Usage: scripts/install.sh [--prefix DIR] [--uninstall]
 set -euo pipefail
-
-root="$(cd "$(dirname "$0")/.." && pwd)"
-cd "$root"
 
 prefix=""
 uninstall=0
@@ -22,6 +19,14 @@ done
 if [ -z "$prefix" ]; then
     if [ "$(id -u)" -eq 0 ]; then prefix=/usr/local; else prefix="$HOME"; fi
 fi
+# A relative prefix names a folder from where this was called, not from the source tree.
+case "$prefix" in
+    /*) ;;
+    *) prefix="$PWD/$prefix" ;;
+esac
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
 
 if [ "$uninstall" -eq 1 ]; then
     exec cmake -DTAVRO_PREFIX="$prefix" -P cmake/Uninstall.cmake

@@ -6,8 +6,9 @@
 # folders they alone occupied are gone, while a file of another plug-in stays.
 #
 # Layouts: "home" installs into a temporary HOME (prefix = HOME), "system" into a temporary
-# prefix with a space in its name.
-# Usage: install_layout.sh <home|system> <cmake> <build tree> <source tree> <LV2 URI> <VST3 scanner>
+# prefix with a space in its name. "cases" runs the table of hostile and unlucky prefixes below
+# instead, each in a fresh system-layout prefix.
+# Usage: install_layout.sh <home|system|cases> <cmake> <build tree> <source tree> <LV2 URI> <VST3 scanner>
 set -euo pipefail
 
 layout="$1"
@@ -23,6 +24,128 @@ export HOME="$work/home"
 mkdir -p "$HOME"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Installing and uninstalling with their output kept aside, shown when a case fails.
+install_into() {
+    "$cmake_command" --install "$build_tree" --prefix "$1" > "$work/install.log" 2>&1
+}
+uninstall_from() {
+    "$cmake_command" -DTAVRO_PREFIX="$1" -P "$source_tree/cmake/Uninstall.cmake" > "$work/uninstall.log" 2>&1
+}
+logs() { cat "$work/install.log" "$work/uninstall.log" 2>/dev/null; }
+
+# The table: each case arranges its prefix ($prefix, not yet created, below its own folder $here),
+# installs and uninstalls, and checks that nothing outside the prefix or not TAVRO's is touched.
+cases=(
+    folder_linked_out_of_prefix
+    folder_swapped_after_resolving
+    install_failing_part_way
+    relative_prefix
+    doubled_separator_in_prefix
+    foreign_file_at_install_path
+    installed_file_changed
+    record_of_earlier_version
+)
+
+# A folder inside the prefix replaced by a link to a copy elsewhere: the copy outside survives.
+case_folder_linked_out_of_prefix() {
+    install_into "$prefix" || { logs; fail "install failed"; }
+    mv "$prefix/lib/lv2" "$here/elsewhere"
+    ln -s "$here/elsewhere" "$prefix/lib/lv2"
+    uninstall_from "$prefix"
+    [ -f "$here/elsewhere/Varnel TAVRO.lv2/manifest.ttl" ] || { logs; fail "uninstall removed a file outside the prefix through a link"; }
+    [ ! -e "$prefix/bin/tavro" ] || { logs; fail "uninstall left the app"; }
+}
+
+# A folder swapped for a link to elsewhere after the uninstall resolved it: the removal, made from
+# inside the folder that was resolved, does not follow the link.
+case_folder_swapped_after_resolving() {
+    mkdir -p "$prefix" "$here/elsewhere"
+    echo "kept" > "$here/elsewhere/file"
+    ln -s "$here/elsewhere" "$prefix/folder"
+    sum="$(sha256sum < "$here/elsewhere/file")"
+    sh "$source_tree/cmake/RemoveInFolder.sh" file "$prefix/folder" file "${sum%% *}"
+    [ -f "$here/elsewhere/file" ] || fail "the removal followed a link in place of a resolved folder"
+}
+
+# A file where the menu entry's folder belongs: the install stops after the plug-ins and the app;
+# uninstalling then removes them.
+case_install_failing_part_way() {
+    mkdir -p "$prefix/share"
+    echo "not a folder" > "$prefix/share/applications"
+    ! install_into "$prefix" || { logs; fail "install succeeded over a file in the way"; }
+    [ -f "$prefix/bin/tavro" ] || { logs; fail "the install did not get as far as the app"; }
+    uninstall_from "$prefix" || { logs; fail "uninstall after a failed install failed"; }
+    left="$(cd "$prefix" && find . -mindepth 1 | sort | tr '\n' ' ')"
+    [ "$left" = "./share ./share/applications " ] || { logs; fail "after uninstalling, the prefix holds $left"; }
+}
+
+# A prefix given relative to the caller's folder: the menu entry starts the app by its absolute
+# path, and uninstalling through the install script finds the same folder.
+case_relative_prefix() {
+    (cd "$here" && install_into "prefix") || { logs; fail "install failed"; }
+    entry="$prefix/share/applications/audio.varnel.tavro.desktop"
+    grep -qxF "Exec=\"$prefix/bin/tavro\"" "$entry" || { cat "$entry"; fail "the menu entry does not start $prefix/bin/tavro"; }
+    (cd "$here" && bash "$source_tree/scripts/install.sh" --uninstall --prefix "prefix" > "$work/uninstall.log" 2>&1) \
+        || { logs; fail "uninstall from a relative prefix failed"; }
+    [ -z "$(ls -A "$prefix")" ] || { ls -AR "$prefix"; fail "uninstall left files"; }
+}
+
+# "//" inside the prefix: the prefix and the folders above it stay, however empty.
+case_doubled_separator_in_prefix() {
+    prefix="$here/above/prefix"
+    mkdir -p "$here/above"
+    install_into "$here/above//prefix/" || { logs; fail "install failed"; }
+    uninstall_from "$here/above//prefix/" || { logs; fail "uninstall failed"; }
+    [ -d "$prefix" ] || { logs; fail "uninstall removed the prefix or a folder above it"; }
+    [ -z "$(ls -A "$prefix")" ] || { ls -AR "$prefix"; fail "uninstall left files"; }
+}
+
+# Another file where TAVRO's CLAP plug-in goes: the install refuses and writes nothing.
+case_foreign_file_at_install_path() {
+    mkdir -p "$prefix/lib/clap"
+    echo "someone else's" > "$prefix/lib/clap/Varnel TAVRO.clap"
+    ! install_into "$prefix" || { logs; fail "install replaced a file it did not write"; }
+    [ "$(cat "$prefix/lib/clap/Varnel TAVRO.clap")" = "someone else's" ] || fail "the other file changed"
+    [ ! -e "$prefix/bin/tavro" ] || { logs; fail "a refused install wrote the app"; }
+}
+
+# An installed file changed afterwards: uninstalling leaves it, says so, and removes the rest.
+case_installed_file_changed() {
+    install_into "$prefix" || { logs; fail "install failed"; }
+    echo "changed" >> "$prefix/bin/tavro"
+    ! uninstall_from "$prefix" || { logs; fail "uninstall reported success while leaving a changed file"; }
+    [ -f "$prefix/bin/tavro" ] || { logs; fail "uninstall removed a file changed since it was installed"; }
+    grep -q "Left in place: $prefix/bin/tavro" "$work/uninstall.log" || { logs; fail "uninstall did not name the file it left"; }
+    [ ! -e "$prefix/lib/clap/Varnel TAVRO.clap" ] || { logs; fail "uninstall left an unchanged file"; }
+}
+
+# A record as earlier versions wrote it (absolute paths, no checksums): uninstalling removes
+# nothing it lists; installing again takes those files over, and uninstalling then removes all.
+case_record_of_earlier_version() {
+    install_into "$prefix" || { logs; fail "install failed"; }
+    record="$prefix/share/tavro/install_manifest.txt"
+    (cd "$prefix" && find . -type f ! -path ./share/tavro/install_manifest.txt | sed "s|^\.|$prefix|"; echo "$record") > "$here/earlier"
+    mv "$here/earlier" "$record"
+    ! uninstall_from "$prefix" || { logs; fail "uninstall reported success while leaving unchecked files"; }
+    [ -f "$prefix/bin/tavro" ] || { logs; fail "uninstall removed a file without a recorded checksum"; }
+    install_into "$prefix" || { logs; fail "installing over an earlier version's files failed"; }
+    uninstall_from "$prefix" || { logs; fail "uninstall failed"; }
+    [ -z "$(ls -A "$prefix")" ] || { ls -AR "$prefix"; fail "uninstall left files"; }
+}
+
+if [ "$layout" = cases ]; then
+    failed=()
+    for name in "${cases[@]}"; do
+        here="$work/$name"
+        prefix="$here/prefix"
+        mkdir -p "$here"
+        if ( "case_$name" ); then echo "ok: $name"; else failed+=("$name"); fi
+        rm -f "$work/install.log" "$work/uninstall.log"
+    done
+    [ ${#failed[@]} -eq 0 ] || fail "cases failed: ${failed[*]}"
+    exit 0
+fi
 
 if [ "$layout" = home ]; then
     prefix="$HOME"
