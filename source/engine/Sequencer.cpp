@@ -82,12 +82,12 @@ void Sequencer::process (const vn::Melody& phrase, double startBeat, double beat
 
     if (numSamples > 0 && beatsPerSample > 0.0 && playing && phrase.valid())
     {
-        const int32_t firstNewSample = fresh ? 0 : firstSampleAt (expectedPosition - startBeat, beatsPerSample);
-        const Span span { startBeat, beatsPerSample, numSamples, fresh, firstNewSample,
-                          startBeat + (firstNewSample - 2.0) * beatsPerSample,
-                          startBeat + (numSamples + 1.0) * beatsPerSample };
+        const double newFrom = fresh ? startBeat - 2.0 * beatsPerSample
+                                     : std::min (startBeat, expectedPosition) - 2.0 * std::max (beatsPerSample, answered.beatsPerSample);
+        const Span span { { startBeat, beatsPerSample, numSamples }, fresh, newFrom, startBeat + (numSamples + 1.0) * beatsPerSample };
         takeShift (phrase, span);
         addPhraseEvents (phrase, span);
+        answered = span;
     }
 
     sortEvents();
@@ -99,51 +99,85 @@ void Sequencer::process (const vn::Melody& phrase, double startBeat, double beat
     seamless = false;
 }
 
+int32_t Sequencer::Coverage::sampleOf (double beat) const noexcept
+{
+    return firstSampleAt (beat - startBeat, beatsPerSample);
+}
+
+// An event is the span's to send when it falls before the span's end and the previous span did
+// not send it, judged on that span's own samples: the two spans' rounding differs whenever the
+// tempo changed between them.
+bool Sequencer::isNew (const Span& span, double beat, int32_t sample) const noexcept
+{
+    if (sample >= span.numSamples)
+        return false;
+    return span.fresh ? sample >= 0 : ! answered.holds (beat);
+}
+
 // A fresh span restarts every note, so it takes the asked shift at once; otherwise the shift
-// waits for the first step onset inside a span.
+// waits for the first onset that the span is the first to answer.
 void Sequencer::takeShift (const vn::Melody& phrase, const Span& span) noexcept
 {
     if (span.fresh)
     {
-        appliedShift = previousShift = shift;
-        appliedFrom = std::numeric_limits<double>::lowest();
+        appliedShift = shift;
         return;
     }
 
-    if (shift == appliedShift)
-        return;
-
-    const double onset = firstOnsetFrom (phrase, span);
-    if (firstSampleAt (onset - span.startBeat, span.beatsPerSample) >= span.numSamples)
-        return;
-
-    previousShift = appliedShift;
-    appliedShift = shift;
-    appliedFrom = onset;
+    if (shift != appliedShift && span.holds (firstNewOnset (phrase, span)))
+        appliedShift = shift;
 }
 
-// The first step onset that lands on the span's first sample or later, computed exactly as the
-// notes' own onsets are, so that comparing the two tells which shift a note has.
-double Sequencer::firstOnsetFrom (const vn::Melody& phrase, const Span& span) const noexcept
+// The first step onset that no earlier span answered, computed exactly as the notes' own onsets
+// are. A continuing span begins within a few samples of the previous span's end, or at most a
+// tempo change's reach from it, so the search begins a step before either.
+double Sequencer::firstNewOnset (const vn::Melody& phrase, const Span& span) const noexcept
 {
     const double phraseBeats = phrase.quarterNotes();
-    const auto repetition = (int64_t) std::floor (span.startBeat / phraseBeats);
-    const double repetitionStart = (double) repetition * phraseBeats;
+    const double from = std::min (span.startBeat, answered.startBeat + answered.numSamples * answered.beatsPerSample)
+                        - vn::stepQuarterNotes;
+    auto repetition = (int64_t) std::floor (from / phraseBeats);
+    int step = std::max (0, (int) std::floor ((from - (double) repetition * phraseBeats) / vn::stepQuarterNotes));
 
-    // Swing delays a step by less than a step, so the search can begin one step before the grid.
-    const int gridStep = (int) std::floor ((span.startBeat - repetitionStart) / vn::stepQuarterNotes);
-    for (int step = std::max (0, gridStep - 1); step < phrase.length; ++step)
+    for (int searched = 0; searched <= 2 * phrase.length; ++searched, ++step)
     {
-        const double onset = repetitionStart + phrase.stepStart (step);
-        if (firstSampleAt (onset - span.startBeat, span.beatsPerSample) >= 0)
+        if (step == phrase.length)
+        {
+            step = 0;
+            ++repetition;
+        }
+        const double onset = (double) repetition * phraseBeats + phrase.stepStart (step);
+        if (! answered.holds (onset))
             return onset;
     }
-    return repetitionStart + phraseBeats; // the next repetition's first step
+    return span.startBeat + (span.numSamples + 1.0) * span.beatsPerSample; // none within reach: none in the span
 }
 
-PitchShift Sequencer::shiftAt (double onsetBeat) const noexcept
+const Sequencer::StruckOnset* Sequencer::struckOnset (double onsetBeat) const noexcept
 {
-    return onsetBeat >= appliedFrom ? appliedShift : previousShift;
+    for (const auto& onset : struck)
+        if (onset.voices != 0 && onset.beat == onsetBeat)
+            return &onset;
+    return nullptr;
+}
+
+// The shift of an onset's notes: the one they were struck at, else the one they will be.
+PitchShift Sequencer::shiftOf (double onsetBeat) const noexcept
+{
+    const auto* onset = struckOnset (onsetBeat);
+    return onset != nullptr ? onset->shift : appliedShift;
+}
+
+void Sequencer::rememberStruck (double onsetBeat, PitchShift onsetShift, uint8_t voices) noexcept
+{
+    for (auto& onset : struck)
+        if (onset.voices != 0 && onset.beat == onsetBeat)
+        {
+            onset.voices = voices;
+            return;
+        }
+    struck[nextStruck] = { onsetBeat, onsetShift, voices };
+    nextStruck = (nextStruck + 1) % struck.size();
 }
 
 void Sequencer::append (int32_t sample, int32_t note, int32_t velocity) noexcept
@@ -154,6 +188,7 @@ void Sequencer::append (int32_t sample, int32_t note, int32_t velocity) noexcept
 
 void Sequencer::endSoundingNotes() noexcept
 {
+    struck = {};
     for (int32_t note = 0; note < (int32_t) sounding.size(); ++note)
         if (sounding[(size_t) note])
             append (0, note, 0);
@@ -162,14 +197,15 @@ void Sequencer::endSoundingNotes() noexcept
 void Sequencer::addPhraseEvents (const vn::Melody& phrase, const Span& span) noexcept
 {
     const double phraseBeats = phrase.quarterNotes();
+    const double spanFrom = std::min (span.startBeat, span.newFrom);
     const double spanEnd = span.startBeat + span.numSamples * span.beatsPerSample;
-    const auto first = (int64_t) std::floor (span.startBeat / phraseBeats) - 1;
+    const auto first = (int64_t) std::floor (spanFrom / phraseBeats) - 1;
     const auto last = (int64_t) std::floor (spanEnd / phraseBeats);
 
     for (auto repetition = first; repetition <= last; ++repetition)
     {
         const double loopStart = (double) repetition * phraseBeats;
-        const double start = span.startBeat - loopStart;
+        const double start = spanFrom - loopStart;
         const double end = spanEnd - loopStart;
         const auto steps = stepsAroundSpan (phrase, start, end, span.newFrom - loopStart, span.newTo - loopStart,
                                             span.beatsPerSample);
@@ -189,48 +225,54 @@ void Sequencer::addStepEvents (const vn::Melody& phrase, const Span& span, doubl
 {
     const double onBeat = loopStart + phrase.stepStart (step);
     const double latestOffBeat = loopStart + phrase.heldEnd (step);
-    const double earliestOffBeat = std::min (latestOffBeat, loopStart + phrase.stepStart (step + 1));
+    const double nextOnBeat = loopStart + phrase.stepStart (step + 1);
+    const double earliestOffBeat = std::min (latestOffBeat, nextOnBeat);
     const bool startsAfter = onBeat > span.newTo;
     const bool endedBefore = latestOffBeat < span.newFrom;
     const bool soundsThroughout = ! span.fresh && onBeat < span.newFrom && earliestOffBeat > span.newTo;
     if (startsAfter || endedBefore || soundsThroughout)
         return;
 
+    const auto* earlier = struckOnset (onBeat);
+    const auto onsetShift = earlier != nullptr ? earlier->shift : appliedShift;
     int count = 0;
-    const auto notes = shiftedChord (phrase, step, shiftAt (onBeat), count);
+    const auto notes = shiftedChord (phrase, step, onsetShift, count);
     if (count == 0)
         return;
 
-    const int32_t on = firstSampleAt (onBeat - span.startBeat, span.beatsPerSample);
+    const int32_t on = span.sampleOf (onBeat);
 
     int followingCount = 0;
-    const auto following = phrase.sounds (step + 1)
-                             ? shiftedChord (phrase, step + 1, shiftAt (loopStart + phrase.stepStart (step + 1)), followingCount)
-                             : std::array<int, 4> {};
+    const auto following = phrase.sounds (step + 1) ? shiftedChord (phrase, step + 1, shiftOf (nextOnBeat), followingCount)
+                                                    : std::array<int, 4> {};
     const int32_t velocity = phrase.velocity (step);
 
+    auto voices = earlier != nullptr ? earlier->voices : (uint8_t) 0;
     for (int i = 0; i < count; ++i)
     {
         const int note = notes[(size_t) i];
+        const auto voice = (uint8_t) (1u << i);
         const double offBeat = loopStart + phrase.noteEndBefore (step, note, following, followingCount);
-        addNote (span, note, velocity, on, firstSampleAt (offBeat - span.startBeat, span.beatsPerSample));
+        const int32_t off = span.sampleOf (offBeat);
+        if (strikeNote (span, note, velocity, onBeat, on, off))
+            voices |= voice;
+        if ((voices & voice) != 0 && isNew (span, offBeat, off))
+            append (std::max (off, 0), note, 0);
     }
+    if (voices != 0)
+        rememberStruck (onBeat, onsetShift, voices);
 }
 
-// A seamless span may start a little before the end of the previous one (then the overlap was
+// A continuing span may start a little before the end of the previous one (then the overlap was
 // answered already) or a little after it (then what fell in the gap is due at the first sample;
 // a note that began and ended in the gap is skipped whole).
-void Sequencer::addNote (const Span& span, int32_t note, int32_t velocity, int32_t on, int32_t off) noexcept
+bool Sequencer::strikeNote (const Span& span, int32_t note, int32_t velocity, double onBeat, int32_t on, int32_t off) noexcept
 {
-    const auto isNew = [&span] (int32_t sample) { return sample >= span.firstNewSample && sample < span.numSamples; };
-
-    if (isNew (on) && (on >= 0 || off >= 1))
+    const bool due = isNew (span, onBeat, on) ? on >= 0 || off >= 1
+                                              : on < 0 && span.fresh && off >= 1; // already under way when playback (re)starts
+    if (due)
         append (std::max (on, 0), note, velocity);
-    else if (on < 0 && span.fresh && off >= 1)
-        append (0, note, velocity); // already under way when playback (re)starts
-
-    if (isNew (off))
-        append (std::max (off, 0), note, 0);
+    return due;
 }
 
 void Sequencer::sortEvents() noexcept

@@ -143,7 +143,7 @@ private:
     juce::Optional<juce::AudioPlayHead::PositionInfo> hostPosition (int numSamples) noexcept;
     double continueHostRun (const HostTransport& host) noexcept;
     void rememberHostRun (const HostTransport& host, const BlockTransport& transport, int numSamples) noexcept;
-    BlockTransport decideTransport (const HostTransport& host) noexcept;
+    BlockTransport decideTransport (const HostTransport& host, tavro::MidiInputMode mode) noexcept;
     void publishStatus (const BlockTransport& transport) noexcept;
     void playSpans (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const BlockTransport& transport,
                     tavro::MidiInputMode mode);

@@ -45,11 +45,16 @@ void TavroProcessor::takeKeyEvents (const juce::MidiBuffer& midi) noexcept
     }
 }
 
-// A new mode ends every note that sounds.
+// A new mode ends every note that sounds. Play while held starts from the phrase's first step
+// under keys already held, as under a first key.
 void TavroProcessor::noticeInputModeChange (tavro::MidiInputMode mode) noexcept
 {
     if (mode != lastInputMode)
+    {
         sequencer.restart = true;
+        if (mode == tavro::MidiInputMode::playWhileHeld)
+            heldPosition = 0.0;
+    }
     lastInputMode = mode;
 }
 

@@ -92,7 +92,7 @@ void TavroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     }
     host.position = continueHostRun (host);
 
-    const auto hostTransport = decideTransport (host);
+    const auto hostTransport = decideTransport (host, mode);
     const auto transport = mode == tavro::MidiInputMode::playWhileHeld ? whileKeysHeld (hostTransport) : hostTransport;
     publishStatus (transport);
     playSpans (buffer, midi, transport, mode);
@@ -161,12 +161,13 @@ void TavroProcessor::rememberHostRun (const HostTransport& host, const BlockTran
     hostRun.numSamples = numSamples;
 }
 
-TavroProcessor::BlockTransport TavroProcessor::decideTransport (const HostTransport& host) noexcept
+// In Play while held the keys are the transport: what the host's transport or the editor's
+// PLAY and STOP do is decided here all the same, for when the mode changes, but the phrase under
+// the keys plays on without being struck again.
+TavroProcessor::BlockTransport TavroProcessor::decideTransport (const HostTransport& host, tavro::MidiInputMode mode) noexcept
 {
     const bool follows = isOn (followValue) && host.valid;
-
-    if (follows != lastFollowing)
-        sequencer.restart = true;
+    bool restarts = follows != lastFollowing;
 
     // A host start or stop, or following a host that is already playing, ends a local override.
     const bool hostTakesOver = follows && (lastFollowing ? host.playing != lastHostPlaying : host.playing);
@@ -174,20 +175,22 @@ TavroProcessor::BlockTransport TavroProcessor::decideTransport (const HostTransp
     {
         overrideActive = false;
         localPlaying = false;
-        sequencer.restart = true;
+        restarts = true;
     }
 
     if (const auto request = transportRequest.exchange (TransportRequest::none); request != TransportRequest::none)
     {
         overrideActive = request != TransportRequest::followHost;
         localPlaying = request == TransportRequest::play;
-        sequencer.restart = true;
+        restarts = true;
         if (request == TransportRequest::play)
             localPosition = 0.0;
     }
 
     lastFollowing = follows;
     lastHostPlaying = host.playing;
+    if (restarts && mode != tavro::MidiInputMode::playWhileHeld)
+        sequencer.restart = true;
 
     const bool hostRules = follows && ! overrideActive;
     const double tempo = follows ? host.tempo : (double) playbackPhrase.tempo;

@@ -344,6 +344,50 @@ TEST_F (ClapPlugin, AKeyAtTheNoteInputTransposesThePhrase)
     expectPhraseOnGrid (played, phrase);
 }
 
+// Play while held, following a stopped host: a one-sample block strikes the first step, the
+// next block comes at a higher tempo with a second key pressed at its first sample. The note
+// already sounding must end at its own pitch, like every other, within the two steps it can
+// last, not only when the keys are released.
+TEST_F (ClapPlugin, ANoteStruckBeforeATempoRiseEndsUnderAKeyPressedAtTheNextBlock)
+{
+    claphost::Instance instance (*module, "audio.varnel.tavro");
+    ASSERT_NE (instance.plugin(), nullptr);
+    ASSERT_TRUE (instance.setParameter (instance.parameterNamed ("MIDI input")->id, 3.0));
+    ASSERT_TRUE (instance.activate (sampleRate, maxBlock));
+
+    std::vector<claphost::MidiEvent> midi;
+    claphost::Transport transport { 100.0, sampleRate, 0, false };
+    ASSERT_TRUE (instance.process (1, transport, midi, { { 0, 0x90, 48, 100 } }));
+    ASSERT_FALSE (midi.empty()) << "the first key starts the phrase";
+
+    // The host's clock runs on while its transport stands; the messages' samples count from it.
+    transport.tempo = 130.0;
+    transport.position = 1;
+    ASSERT_TRUE (instance.process (maxBlock, transport, midi, { { 0, 0x90, 50, 100 } }));
+    transport.position += maxBlock;
+    for (size_t block = 0; transport.position < 2 * (int64_t) sampleRate; ++block)
+    {
+        const auto frames = blockPattern[block % std::size (blockPattern)];
+        ASSERT_TRUE (instance.process (frames, transport, midi));
+        transport.position += frames;
+    }
+    const int64_t release = transport.position;
+    ASSERT_TRUE (instance.process (maxBlock, transport, midi, { { 0, 0x80, 48, 0 }, { 0, 0x80, 50, 0 } }));
+
+    expectCleanNoteMessages (midi);
+    EXPECT_TRUE (soundingBefore (midi, release + maxBlock).empty());
+    const double longestNote = 2.1 * 60.0 / 130.0 / 4.0 * sampleRate; // two steps and a slide's overlap
+    std::map<int, int64_t> struckAt;
+    for (const auto& e : midi)
+    {
+        if (noteOn (e))
+            struckAt[e.data1] = e.sample;
+        else if (noteOff (e))
+            EXPECT_LE ((double) (e.sample - struckAt[e.data1]), longestNote)
+                << "note " << (int) e.data1 << " struck at " << struckAt[e.data1] << " ended at " << e.sample;
+    }
+}
+
 TEST_F (ClapPlugin, StateSavedByOneInstanceRestoresASecond)
 {
     auto phrase = defaultPhrase();

@@ -566,3 +566,240 @@ TEST (MidiInputPlayback, TheLiveShiftIsPublishedAndTheInputNeverReachesTheOutput
         EXPECT_EQ (h.processor.inputShift.load(), c.shift) << (int) c.mode;
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Each note-on gets exactly its own note-off: tempo changes, keys and restarts in any order.
+
+namespace
+{
+
+// The pitches of the notes sent, in order, a note-off written as the negative pitch.
+std::vector<int> pitchesOf (const std::vector<SentNote>& notes)
+{
+    std::vector<int> pitches;
+    for (const auto& n : notes)
+        pitches.push_back (n.velocity > 0 ? n.note : -n.note);
+    return pitches;
+}
+
+// Plays the phrase from its first step at the given sample in the way the mode starts it while
+// the followed host stands still: a local PLAY, or the first key of Play while held.
+std::vector<SentNote> startWithKeyHeld (PlaybackHarness& h, MidiInputMode mode, int key)
+{
+    if (mode != MidiInputMode::playWhileHeld)
+        h.processor.transportRequest.store (TavroProcessor::TransportRequest::play);
+    return runWithKeys (h, 1, { { 0, key, true } });
+}
+
+} // namespace
+
+// A one-sample block strikes step 1; at a higher tempo the next block's first sample lies
+// within one new sample of that same onset, where a new key asks for another shift. The
+// onset was answered already: the new shift waits for the next one, and the note sounding
+// keeps its pitch to its own note-off.
+TEST (MidiInputPlayback, AnOnsetStruckBeforeATempoRiseKeepsItsPitchUnderAKeyPressedThere)
+{
+    for (const auto mode : { MidiInputMode::transpose, MidiInputMode::followScale, MidiInputMode::playWhileHeld })
+    {
+        SCOPED_TRACE ((int) mode);
+        PlaybackHarness h;
+        h.usePhrase (phraseOf (16, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", 50));
+        setMode (h, mode);
+        h.host.report (0.0, 100.0, false);
+        EXPECT_EQ (pitchesOf (startWithKeyHeld (h, mode, 48)), (std::vector<int> { 48 }));
+
+        h.host.report (0.0, 130.0, false);
+        auto played = runWithKeys (h, 512, { { 0, 50, true } });
+        EXPECT_TRUE (played.empty()) << ::testing::PrintToString (played);
+        const int step = sampleAt (0.25, 130.0);
+        for (const auto& n : playWithKeys (h, 2 * step, {}))
+            played.push_back (n);
+        EXPECT_EQ (pitchesOf (played), (std::vector<int> { -48, 50, -50, 50 })) << "the new key's shift from step 2 on";
+    }
+}
+
+// Blocks of mixed sizes, the tempo changing at every block and keys changing the shift at the
+// first sample of a block and inside it, over a phrase with chords, slides and swing: every
+// step's chord is struck once, each note ends within its longest length (a slide over the
+// swing), and no note-off goes to a silent pitch nor a note-on to a sounding one.
+TEST (MidiInputPlayback, EveryNoteOnGetsItsOwnNoteOffAcrossTempoChangesAndKeys)
+{
+    auto phrase = phraseOf (16, "0s 2 4s 1 3s 5 0 2s 4 1 3 5s 0 2 4s 1", 60, 60);
+    phrase.harmony = vn::diatonicTriads;
+    constexpr int voices = 3;
+    const double longestNote = phrase.stepStart (2) - phrase.stepStart (0) + vn::slideOverlapQuarterNotes;
+
+    enum class Start { hostPlays, localPlay, firstKey };
+    struct Case
+    {
+        const char* what;
+        MidiInputMode mode;
+        Start start;
+        std::vector<int> blockSizes;
+        std::vector<double> tempi; // one per block, repeated
+        int keyEvery;              // blocks between key changes
+    };
+    const Case cases[] = {
+        { "rise after single samples", MidiInputMode::transpose, Start::localPlay, { 1, 1, 512 }, { 100.0, 130.0 }, 1 },
+        { "fall after single samples", MidiInputMode::transpose, Start::localPlay, { 1, 1, 512 }, { 130.0, 100.0 }, 1 },
+        { "steep changes, short blocks", MidiInputMode::transpose, Start::localPlay, { 7, 1, 64, 3 }, { 20.0, 400.0, 97.0 }, 2 },
+        { "follow scale under a playing host", MidiInputMode::followScale, Start::hostPlays, { 1, 2, 480, 1 }, { 100.0, 130.0, 61.0 }, 1 },
+        { "host playing, long blocks", MidiInputMode::transpose, Start::hostPlays, { 512, 333, 1 }, { 240.0, 90.0 }, 3 },
+        { "play while held", MidiInputMode::playWhileHeld, Start::firstKey, { 1, 5, 512 }, { 100.0, 130.0, 400.0 }, 1 },
+        { "play while held, short blocks", MidiInputMode::playWhileHeld, Start::firstKey, { 3, 1 }, { 300.0, 40.0 }, 4 },
+    };
+    const int keys[] = { 48, 50, 45, 53, 47, 55 };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PlaybackHarness h;
+        h.usePhrase (phrase);
+        setMode (h, c.mode);
+        const bool hostPlays = c.start == Start::hostPlays;
+        if (c.start == Start::localPlay)
+            h.processor.transportRequest.store (TavroProcessor::TransportRequest::play);
+
+        std::vector<SentNote> played;
+        std::vector<double> beatOf; // of each note sent
+        double beat = 0.0;
+        double lastSample = 0.0; // an onset sounds at the first sample at or after it
+        int key = keys[0];
+        for (int block = 0; beat < 3 * phrase.quarterNotes(); ++block)
+        {
+            const int size = c.blockSizes[(size_t) block % c.blockSizes.size()];
+            const double tempo = c.tempi[(size_t) block % c.tempi.size()];
+            const double beatsPerSample = tempo / (60.0 * rate);
+            h.host.report (beat, tempo, hostPlays);
+
+            std::vector<Key> changes;
+            if (block == 0)
+                changes.push_back ({ 0, key, true });
+            else if (block % c.keyEvery == 0)
+            {
+                const int next = keys[(size_t) (block / c.keyEvery) % std::size (keys)];
+                const int at = block % 2 == 0 ? 0 : (block * 7) % size;
+                changes.push_back ({ at, next, true }); // pressed before the old one goes: always one held
+                changes.push_back ({ at, key, false });
+                key = next;
+            }
+            for (const auto& n : runWithKeys (h, size, changes))
+            {
+                played.push_back (n);
+                beatOf.push_back (beat + n.sample * beatsPerSample);
+            }
+            beat += size * beatsPerSample;
+            lastSample = beat - beatsPerSample;
+        }
+        const double end = beat;
+        h.host.report (beat, 120.0, false);
+        h.processor.transportRequest.store (TavroProcessor::TransportRequest::stop);
+        for (const auto& n : runWithKeys (h, 16, { { 0, key, false } }))
+        {
+            played.push_back (n);
+            beatOf.push_back (end);
+        }
+
+        ASSERT_TRUE (wellFormed (played));
+        std::map<int, double> struckAt;
+        int ons = 0;
+        for (size_t i = 0; i < played.size(); ++i)
+        {
+            const auto& n = played[i];
+            if (n.velocity > 0)
+            {
+                struckAt[n.note] = beatOf[i];
+                ++ons;
+            }
+            else
+                EXPECT_LE (beatOf[i] - struckAt[n.note], longestNote + 1e-9) << "note " << n << " held too long";
+        }
+
+        int onsets = 0;
+        for (int repetition = 0; repetition * phrase.quarterNotes() <= lastSample; ++repetition)
+            for (int step = 0; step < phrase.length; ++step)
+                onsets += repetition * phrase.quarterNotes() + phrase.stepStart (step) <= lastSample ? 1 : 0;
+        EXPECT_EQ (ons, onsets * voices) << "each step's chord struck once";
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Play while held: the keys are the transport.
+
+TEST (MidiInputPlayback, PlayWhileHeldStartsAtTheFirstStepWheneverTheModeStartsWithAKeyHeld)
+{
+    const auto phrase = phraseOf (16, "0 1 2 3 4 5 6 0 1 2 3 4 5 6 0 1", 50);
+    for (const auto other : { MidiInputMode::off, MidiInputMode::transpose, MidiInputMode::followScale })
+        for (const int otherBlocks : { 1, 3 })
+        {
+            SCOPED_TRACE (::testing::Message() << "mode " << (int) other << " for " << otherBlocks << " blocks");
+            PlaybackHarness h;
+            h.usePhrase (phrase);
+            h.setParameter ("follow", 0.0f);
+            setMode (h, MidiInputMode::playWhileHeld);
+            playWithKeys (h, 512 * 30, { { 0, 48, true } }); // into the third step
+
+            setMode (h, other);
+            playWithKeys (h, 512 * otherBlocks, {});
+            setMode (h, MidiInputMode::playWhileHeld);
+            const auto played = byTime (runWithKeys (h, 512, {}));
+            ASSERT_FALSE (played.empty());
+            EXPECT_EQ (played.back(), (SentNote { 0, 1, 48, vn::plainVelocity, true })) << ::testing::PrintToString (played);
+            EXPECT_EQ (h.processor.phrasePosition.load(), 0.0);
+        }
+}
+
+// The phrase held down plays on through a host's start or stop, a change of following and the
+// editor's PLAY and STOP exactly as it plays without them: nothing struck again mid-note.
+TEST (MidiInputPlayback, PlayWhileHeldPlaysOnThroughTransportChanges)
+{
+    using Request = TavroProcessor::TransportRequest;
+    struct Setting
+    {
+        bool follow;
+        bool hostPlaying;
+        Request request;
+    };
+    struct Case
+    {
+        const char* what;
+        Setting before, after;
+    };
+    const Case cases[] = {
+        { "the host starts", { true, false, Request::none }, { true, true, Request::none } },
+        { "the host stops", { true, true, Request::none }, { true, false, Request::none } },
+        { "following ends", { true, false, Request::none }, { false, false, Request::none } },
+        { "following begins", { false, true, Request::none }, { true, true, Request::none } },
+        { "PLAY", { true, false, Request::none }, { true, false, Request::play } },
+        { "STOP", { false, false, Request::none }, { false, false, Request::stop } },
+    };
+    constexpr double tempo = 120.0; // the host's and the phrase's
+    auto phrase = phraseOf (16, "0 1 2 3 4 5 6 0 1 2 3 4 5 6 0 1", 95);
+    phrase.tempo = (int) tempo;
+    const std::vector<Key> keys { { 100, 48, true }, { 8000, 50, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PlaybackHarness changed, steady;
+        for (auto* h : { &changed, &steady })
+        {
+            h->usePhrase (phrase);
+            setMode (*h, MidiInputMode::playWhileHeld);
+            h->setParameter ("follow", c.before.follow ? 1.0f : 0.0f);
+            h->host.report (3.3, tempo, c.before.hostPlaying);
+        }
+        auto expected = playWithKeys (steady, 512 * 20, keys);
+        auto played = playWithKeys (changed, 512 * 20, keys);
+        ASSERT_EQ (played, expected);
+
+        changed.setParameter ("follow", c.after.follow ? 1.0f : 0.0f);
+        changed.host.report (7.1, tempo, c.after.hostPlaying);
+        changed.processor.transportRequest.store (c.after.request);
+        for (const auto& n : playWithKeys (changed, 512 * 20, {}))
+            played.push_back ({ n.sample + 512 * 20, n.channel, n.note, n.velocity, n.isNote });
+        for (const auto& n : playWithKeys (steady, 512 * 20, {}))
+            expected.push_back ({ n.sample + 512 * 20, n.channel, n.note, n.velocity, n.isNote });
+        EXPECT_EQ (played, expected);
+    }
+}
