@@ -122,6 +122,12 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> TavroProcessor::hostPosition (
     auto sent = head != nullptr ? head->getPosition() : juce::nullopt;
     if (wrapperType == wrapperType_LV2)
         return lv2HostPosition.positionForBlock (sent, sampleRate, numSamples);
+
+    // A start or a locate begins the host's run from the beat position it sends, which a host
+    // may have rounded; continued from a rounded start, every note of the run would miss the grid.
+    if (sent)
+        if (const auto ppq = sent->getPpqPosition())
+            sent->setPpqPosition (tavro::unroundedPosition (*ppq, *sent, sampleRate));
     return sent;
 }
 

@@ -2,12 +2,15 @@
 // map that only grows (a tempo change starts a new tempo at the transport's current frame), so
 // bar and beat run on continuously across tempo changes, and a locate while rolling jumps to
 // the bar and beat of the tempo map at the new frame. Ticks are fine enough (a million per
-// beat) that the bar and beat it reports are exact to well below one frame.
+// beat) that the bar and beat it reports are exact to well below one frame. Bars and beats
+// count the meter's beat unit, and the tempo counts quarter notes per minute whatever the
+// meter, as DAWs that are timebase masters report it.
 //
 // Usage: tavro_jack_timebase <client name>
-// Commands on standard input, one per line: "tempo <BPM>", "play", "stop", "locate <frame>".
+// Commands on standard input, one per line: "tempo <BPM>", "meter <beats per bar> <beat unit>"
+// (the whole timeline's; given while stopped), "play", "stop", "locate <frame>".
 // It answers each command with "ok" once JACK has taken it, and gives up the master role and
-// quits at the end of its input. 4/4 throughout.
+// quits at the end of its input. 4/4 unless a meter is given.
 #include <jack/jack.h>
 #include <jack/transport.h>
 
@@ -31,7 +34,9 @@ struct TempoSegment
 };
 
 constexpr double ticksPerBeat = 1e6;
-constexpr int beatsPerBar = 4;
+
+// The meter, from the command thread to the timebase callback: beats per bar × 100 + beat unit.
+std::atomic<int> meter { 4 * 100 + 4 };
 
 // Written by the timebase callback only (JACK's process thread).
 std::array<TempoSegment, 256> tempoMap {};
@@ -75,9 +80,11 @@ void timebase (jack_transport_state_t, jack_nframes_t, jack_position_t* position
     if (tempoSegments == 0)
         return;
 
-    const double quarterNotes = quarterNotesAt (position->frame);
-    const double bars = std::floor (quarterNotes / beatsPerBar);
-    const double beatInBar = quarterNotes - bars * beatsPerBar;
+    const int packedMeter = meter.load();
+    const int beatsPerBar = packedMeter / 100, beatUnit = packedMeter % 100;
+    const double beats = quarterNotesAt (position->frame) * beatUnit / 4.0;
+    const double bars = std::floor (beats / beatsPerBar);
+    const double beatInBar = beats - bars * beatsPerBar;
     const double wholeBeats = std::floor (beatInBar);
 
     position->valid = JackPositionBBT;
@@ -86,7 +93,7 @@ void timebase (jack_transport_state_t, jack_nframes_t, jack_position_t* position
     position->tick = (int32_t) std::floor ((beatInBar - wholeBeats) * ticksPerBeat);
     position->bar_start_tick = bars * beatsPerBar * ticksPerBeat;
     position->beats_per_bar = beatsPerBar;
-    position->beat_type = 4;
+    position->beat_type = (float) beatUnit;
     position->ticks_per_beat = ticksPerBeat;
     position->beats_per_minute = segmentAt (position->frame).bpm;
 }
@@ -132,8 +139,12 @@ int main (int argc, char** argv)
     while (std::fgets (line, sizeof (line), stdin) != nullptr)
     {
         double value = 0.0;
+        int beatsPerBar = 0, beatUnit = 0;
         if (std::sscanf (line, "tempo %lf", &value) == 1)
             setTempo (client, value);
+        else if (std::sscanf (line, "meter %d %d", &beatsPerBar, &beatUnit) == 2 && beatsPerBar > 0 && beatsPerBar < 100
+                 && (beatUnit == 2 || beatUnit == 4 || beatUnit == 8 || beatUnit == 16))
+            meter.store (beatsPerBar * 100 + beatUnit);
         else if (std::strncmp (line, "play", 4) == 0)
             jack_transport_start (client);
         else if (std::strncmp (line, "stop", 4) == 0)

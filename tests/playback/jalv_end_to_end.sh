@@ -14,6 +14,8 @@
 #   relocate     the host plays and is located elsewhere twice while playing
 #   tone <label> jalv sets "Preview tone" to the value that the bundle gives the label, the host
 #                plays slowly, and the preview audio must have that tone
+#   meters <cycle> in cycles of <cycle> frames, the host plays from the start at 140 BPM in 3/4,
+#                5/4, 6/8, 7/8, 12/8 and 4/4 in turn, stopping between them
 #
 # Usage: jalv_end_to_end.sh <LV2 bundle folder> <plug-in URI> <phrase printer> <capture client>
 #                           <timebase master> <checker> <scenario...>
@@ -51,7 +53,9 @@ a_note_sounds() {
 
 "$print_phrase" > "$work/phrase.txt" || fail "could not print the default phrase"
 
-jackd --no-realtime --sync --timeout 5000 -d dummy -r "$rate" -p 256 > "$work/jackd.log" 2>&1 &
+cycle=256
+[ "${scenario[0]}" = meters ] && cycle="${scenario[1]}"
+jackd --no-realtime --sync --timeout 5000 -d dummy -r "$rate" -p "$cycle" > "$work/jackd.log" 2>&1 &
 pids+=($!)
 wait_until 10 jack_lsp || fail "JACK server $JACK_DEFAULT_SERVER did not start"
 
@@ -119,6 +123,17 @@ case "${scenario[0]}" in
         sleep 1.5
         transport stop
         demands=(chases)
+        ;;
+    meters)
+        transport tempo 140
+        for meter in "3 4" "5 4" "6 8" "7 8" "12 8" "4 4"; do
+            transport meter $meter
+            transport locate 0
+            transport play
+            sleep 1.5
+            transport stop
+            sleep 0.3
+        done
         ;;
     tone)
         transport tempo 20

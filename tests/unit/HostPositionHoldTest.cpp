@@ -255,3 +255,82 @@ TEST (HostPositionHold, TheSampleTimeGivesTheExactBeatWithinTheHostsRounding)
         EXPECT_NEAR (*position->getPpqPosition(), c.expected, 1e-12);
     }
 }
+
+namespace
+{
+
+// A host that reports its bar and the beat inside it (rounded to the nearest 1/1920) with its
+// frame at the start of every cycle, as a known host does in x/8 meters. `fractionInQuarterNotes`:
+// the part of a beat inside the bar counts the quarter notes since the beat started, as that
+// host counts it, instead of beats of the meter. `beatsAhead`: how far its position runs ahead
+// of its frame at its tempo, as after an earlier tempo change.
+struct MeterHost
+{
+    int numerator, denominator;
+    bool fractionInQuarterNotes;
+    double beatsAhead;
+};
+
+constexpr double meterRate = 48000.0, meterBpm = 140.0;
+
+double meterHostQuarterNotes (const MeterHost& host, int64_t time)
+{
+    return (double) time * meterBpm / (60.0 * meterRate) + host.beatsAhead;
+}
+
+Position meterHostReport (const MeterHost& host, int64_t time, double& barBeat)
+{
+    const double quarterNotesPerBeat = 4.0 / host.denominator;
+    const double beats = meterHostQuarterNotes (host, time) / quarterNotesPerBeat;
+    const double bar = std::floor (beats / host.numerator);
+    const double inBar = beats - bar * host.numerator;
+    const double fraction = (inBar - std::floor (inBar)) * (host.fractionInQuarterNotes ? quarterNotesPerBeat : 1.0);
+    barBeat = std::floor (inBar) + std::round (fraction * 1920.0) / 1920.0;
+
+    Position p;
+    p.setBarCount ((int64_t) bar);
+    p.setTimeSignature (juce::AudioPlayHead::TimeSignature { host.numerator, host.denominator });
+    p.setBpm (meterBpm);
+    p.setTimeInSamples (time);
+    p.setIsPlaying (true);
+    return p;
+}
+
+} // namespace
+
+TEST (HostPositionHold, ReadsTheBeatInsideTheBarInEveryMeterAsTheHostCountsIt)
+{
+    // Eight bars at 140 BPM, in cycles of 256 and 1024 samples. From the sample time, every
+    // block's position must be exact whichever way the host counts the part of a beat. After a
+    // tempo change the sample time no longer tells, and the bar and beat give the position to
+    // the host's rounding from the second report on, when two reports have shown how the host
+    // counts (both readings agree in x/4 meters).
+    const std::pair<int, int> meters[] = { { 3, 4 }, { 5, 4 }, { 6, 8 }, { 7, 8 }, { 12, 8 }, { 4, 4 } };
+    for (const auto& [numerator, denominator] : meters)
+        for (const bool inQuarterNotes : { false, true })
+            for (const double beatsAhead : { 0.0, 0.3 })
+                for (const int block : { 256, 1024 })
+                {
+                    const MeterHost host { numerator, denominator, inQuarterNotes, beatsAhead };
+                    SCOPED_TRACE (::testing::Message() << numerator << "/" << denominator << ", part of a beat in "
+                                                       << (inQuarterNotes ? "quarter notes" : "beats") << ", " << beatsAhead
+                                                       << " quarter notes ahead of the sample time, cycles of " << block);
+                    const double tolerance = beatsAhead == 0.0 ? 1e-9 : tavro::hostBeatResolution * 0.5 + 1e-9;
+                    const int blocks = (int) (8.0 * numerator * 4.0 / denominator * 60.0 * meterRate / meterBpm / block);
+
+                    tavro::HostPositionHold hold;
+                    for (int b = 0; b < blocks; ++b)
+                    {
+                        const int64_t time = (int64_t) b * block;
+                        double barBeat = 0.0;
+                        const auto sent = meterHostReport (host, time, barBeat);
+                        hold.setSentBarBeat (barBeat);
+                        const auto position = hold.positionForBlock (sent, meterRate, block);
+                        ASSERT_TRUE (position && position->getPpqPosition());
+                        if (b > 0 || beatsAhead == 0.0)
+                        {
+                            ASSERT_NEAR (*position->getPpqPosition(), meterHostQuarterNotes (host, time), tolerance) << "block " << b;
+                        }
+                    }
+                }
+}

@@ -152,6 +152,40 @@ TEST (HostRounding, RoundedBeatPositionsPlayTheExactGridWithoutRestarts)
     }
 }
 
+TEST (HostRounding, ALocateToAnySamplePlaysTheExactGridFromThere)
+{
+    // The host plays 20 blocks from the start, is located to a sample between two ticks of its
+    // beat position and plays on for four bars: from there too, the notes must fall where an
+    // exact host's fall (the note under way at the new place chased at it, then on the grid).
+    struct Case { double bpm, rate; int block; const char* rounding; int64_t locateTo; };
+    const Case cases[] = {
+        { 128.0, 96000.0, 1024, "nearest", 123457 }, { 128.0, 96000.0, 256, "down", 500001 },
+        { 140.0, 48000.0, 512, "nearest", 77777 },   { 90.0, 44100.0, 333, "down", 1000003 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << c.bpm << " BPM, " << c.rate << " Hz, blocks of " << c.block << ", rounded "
+                                           << c.rounding << ", located to " << c.locateTo);
+        const auto rounding = std::string (c.rounding) == "down" ? downToTicks : toNearestTick;
+        auto blocks = rollingBlocks (0, c.block, 20);
+        const auto afterLocate = rollingBlocks (c.locateTo, c.block, (int) std::ceil (4.0 * 4.0 * 60.0 * c.rate / c.bpm / c.block));
+        blocks.insert (blocks.end(), afterLocate.begin(), afterLocate.end());
+
+        PlaybackHarness exact (c.rate), rounded (c.rate);
+        const auto reference = RoundingHost { c.bpm, c.rate, exactly }.play (exact, blocks);
+        const auto sent = RoundingHost { c.bpm, c.rate, rounding }.play (rounded, blocks);
+
+        std::vector<TimedNote> onGridAfterLocate;
+        for (const auto& n : sent)
+            if (n.time > c.locateTo)
+                onGridAfterLocate.push_back (n);
+        ASSERT_GT (onGridAfterLocate.size(), 16u);
+        EXPECT_EQ (sent, reference) << "the same notes at the same samples as from an exact host";
+        EXPECT_EQ (gridMisses (onGridAfterLocate, c.bpm, c.rate), std::vector<double> {});
+    }
+}
+
 TEST (HostRounding, RealJumpsStillEndAndChaseTheNotes)
 {
     // Default phrase at 128 BPM and 48 kHz, the host rounding down to ticks, 1024-sample
