@@ -1,6 +1,7 @@
 #include "MidiInput.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace tavro
 {
@@ -27,8 +28,17 @@ int degreeAtOrBelow (const vn::Melody& phrase, int pitchClass) noexcept
 
 } // namespace
 
+bool HeldKeys::isKey (int32_t note) noexcept
+{
+    return note >= 0 && note < (int32_t) std::tuple_size_v<decltype (order)>;
+}
+
+// A note outside the keyboard is no key: with at most one entry per key, the order always has
+// room, whatever a host sends.
 void HeldKeys::press (int32_t note) noexcept
 {
+    if (! isKey (note))
+        return;
     remove (note);
     order[(size_t) count++] = (uint8_t) note;
     latched = note;
@@ -36,6 +46,8 @@ void HeldKeys::press (int32_t note) noexcept
 
 void HeldKeys::release (int32_t note) noexcept
 {
+    if (! isKey (note))
+        return;
     remove (note);
     if (note == latched && count > 0)
         latched = order[(size_t) count - 1];

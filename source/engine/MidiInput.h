@@ -35,6 +35,7 @@ struct PitchShift
 
 // Keys held down, in the order they were pressed, and the key that sets the shift: the most
 // recently pressed key still held, or after all are released the last one that was (latched).
+// Notes outside 0..127 are ignored.
 class HeldKeys
 {
 public:
@@ -48,6 +49,7 @@ public:
     int32_t latchedKey() const noexcept { return latched; }
 
 private:
+    static bool isKey (int32_t note) noexcept;
     void remove (int32_t note) noexcept;
 
     std::array<uint8_t, 128> order {};

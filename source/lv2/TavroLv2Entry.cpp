@@ -9,11 +9,16 @@
 //   normalised values (0 to 1), but takes the values a host sends in the parameter's own range
 //   (0 to 2 for three choices). After the wrapper has written the bundle at build time, the
 //   scale points are rewritten in the parameter's own range.
+// - MIDI input: the wrapper stores every MIDI message of the host's input in the framework's MIDI
+//   buffer as it comes, even one too large for that buffer, which then hangs or corrupts it, and
+//   key messages with bytes no key message can carry. A block whose input holds such a message
+//   reaches the wrapper as a copy without it.
 //
 // The host sees an instance of this layer; the wrapper's state interface and editor, which take
 // the wrapper's own instance, get it unwrapped. Threads as LV2 defines them: instantiate,
 // cleanup and the bundle writer on the host's instantiation thread, run on its audio thread
 // (which allocates nothing and takes no lock here).
+#include "HostMidi.h"
 #include "Plugin.h"
 
 #include <juce_audio_processors/format_types/juce_LV2Common.h>
@@ -62,7 +67,8 @@ public:
           processor (processorIn),
           // The wrapper numbers its ports: audio inputs, audio outputs, then the atom input.
           controlPort ((uint32_t) (processorIn.getTotalNumInputChannels() + processorIn.getTotalNumOutputChannels())),
-          parser (map)
+          parser (map),
+          acceptedInput (acceptedInputCapacity / sizeof (uint64_t))
     {
     }
 
@@ -70,12 +76,14 @@ public:
     {
         if (port == controlPort)
             control = static_cast<const LV2_Atom_Sequence*> (data);
-        framework().connect_port (frameworkInstance, port, data);
+        else
+            framework().connect_port (frameworkInstance, port, data);
     }
 
     void run (uint32_t numSamples)
     {
         processor.receiveLv2BarBeat (lastReportedBarBeat());
+        framework().connect_port (frameworkInstance, controlPort, const_cast<LV2_Atom_Sequence*> (inputForWrapper()));
         framework().run (frameworkInstance, numSamples);
     }
 
@@ -106,6 +114,46 @@ private:
         return barBeat;
     }
 
+    bool isUnacceptableMidi (const LV2_Atom_Event& event) const noexcept
+    {
+        return event.body.type == midiEvent
+            && ! tavro::isAcceptableHostMidi (reinterpret_cast<const uint8_t*> (&event + 1), event.body.size);
+    }
+
+    bool holdsUnacceptableMidi (const juce::lv2_shared::SequenceIterator& events) const noexcept
+    {
+        for (const auto* event : events)
+            if (isUnacceptableMidi (*event))
+                return true;
+        return false;
+    }
+
+    // The host's input as it is when the wrapper can take all of its MIDI, otherwise a copy in
+    // acceptedInput without the messages it cannot (and without any event that would not fit).
+    const LV2_Atom_Sequence* inputForWrapper() noexcept
+    {
+        if (control == nullptr || control->atom.type != atomSequence)
+            return control;
+
+        const juce::lv2_shared::SequenceIterator events { juce::lv2_shared::SequenceWithSize { control } };
+        if (! holdsUnacceptableMidi (events))
+            return control;
+
+        auto* const copy = reinterpret_cast<LV2_Atom_Sequence*> (acceptedInput.data());
+        copy->atom = { (uint32_t) sizeof (LV2_Atom_Sequence_Body), atomSequence };
+        copy->body = control->body;
+        for (const auto* event : events)
+        {
+            const auto eventSize = (size_t) lv2_atom_pad_size ((uint32_t) sizeof (LV2_Atom_Event) + event->body.size);
+            const auto used = sizeof (LV2_Atom) + copy->atom.size;
+            if (isUnacceptableMidi (*event) || eventSize > acceptedInputCapacity - used)
+                continue;
+            std::memcpy (reinterpret_cast<char*> (copy) + used, event, sizeof (LV2_Atom_Event) + event->body.size);
+            copy->atom.size += (uint32_t) eventSize;
+        }
+        return copy;
+    }
+
     TavroProcessor& processor;
     const uint32_t controlPort;
     const juce::lv2_shared::NumericAtomParser parser;
@@ -114,7 +162,13 @@ private:
     const LV2_URID atomBlank = parser.map (LV2_ATOM__Blank);
     const LV2_URID timePosition = parser.map (LV2_TIME__Position);
     const LV2_URID timeBarBeat = parser.map (LV2_TIME__barBeat);
+    const LV2_URID midiEvent = parser.map (LV2_MIDI__MidiEvent);
     const LV2_Atom_Sequence* control = nullptr;  // host's atom input; set while not running
+
+    // A block's input without what the wrapper cannot take; room for the largest message the
+    // framework's MIDI buffer holds and more besides. Written and read by run only.
+    static constexpr size_t acceptedInputCapacity = 128 * 1024;
+    std::vector<uint64_t> acceptedInput; // 64-bit words: atoms are aligned to 8 bytes
 };
 
 Instance& instanceOf (LV2_Handle handle)

@@ -151,7 +151,7 @@ private:
 
     // MIDI input, audio thread (PluginMidiInput.cpp).
     tavro::MidiInputMode inputMode() const noexcept;
-    void takeKeyEvents (const juce::MidiBuffer& midi) noexcept;
+    void takeKeyEvents (const juce::MidiBuffer& midi, int numSamples) noexcept;
     void noticeInputModeChange (tavro::MidiInputMode mode) noexcept;
     BlockTransport whileKeysHeld (const BlockTransport& transport) const noexcept;
     void applyKeysUpTo (int sample, tavro::MidiInputMode mode) noexcept;

@@ -1,7 +1,9 @@
 // Keys played into the processor: taken from the host's MIDI buffer at the start of a block and
 // applied at their samples as the block is played. Everything here runs on the audio thread.
+#include "HostMidi.h"
 #include "Plugin.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace
@@ -17,25 +19,34 @@ tavro::MidiInputMode TavroProcessor::inputMode() const noexcept
     return (tavro::MidiInputMode) (int32_t) midiInputValue->load();
 }
 
-// The keys of every channel count alike; anything else that comes in is dropped with them. The
-// bytes are read in place: a message object would copy a long system exclusive message to the
-// heap.
-void TavroProcessor::takeKeyEvents (const juce::MidiBuffer& midi) noexcept
+// The keys of every channel count alike; anything else that comes in is dropped with them, and
+// so is a key message with a byte that no key message can carry, whichever format let it through.
+// The bytes are read in place: a message object would copy a long system exclusive message to
+// the heap. A key outside the block's samples counts at its nearest sample, so that none is lost
+// or applied out of order. The walk trusts no size the buffer reports: it stops at an event that would reach
+// past the buffer's storage, which is how a buffer shows that the framework corrupted it (its
+// 16-bit event sizes wrap when a message too large for it is stored before others).
+void TavroProcessor::takeKeyEvents (const juce::MidiBuffer& midi, int numSamples) noexcept
 {
     keyEventCount = 0;
     keyEventsApplied = 0;
 
-    for (const auto metadata : midi)
+    constexpr auto eventHeaderSize = (std::ptrdiff_t) (sizeof (int32_t) + sizeof (uint16_t)); // time, size
+    const auto* const storageEnd = midi.data.end();
+
+    for (auto event = midi.cbegin(); event != midi.cend() && keyEventCount < maxKeyEvents; ++event)
     {
-        if (keyEventCount == maxKeyEvents)
+        const auto metadata = *event;
+        const auto* const next = metadata.data + metadata.numBytes;
+        if (next > storageEnd || (next < storageEnd && storageEnd - next < eventHeaderSize))
             break;
-        if (metadata.numBytes != 3)
+        if (metadata.numBytes != 3 || ! tavro::isAcceptableHostMidi (metadata.data, 3))
             continue;
 
         const auto* bytes = metadata.data;
         const auto kind = (uint8_t) (bytes[0] & 0xF0);
         const int32_t note = bytes[1];
-        const int32_t sample = metadata.samplePosition;
+        const int32_t sample = juce::jlimit (0, std::max (0, numSamples - 1), metadata.samplePosition);
         if (kind == noteOnStatus && bytes[2] > 0)
             keyEvents[(size_t) keyEventCount++] = { sample, note, KeyEvent::Action::press };
         else if (kind == noteOnStatus || kind == noteOffStatus)

@@ -74,7 +74,7 @@ void TavroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 {
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
-    takeKeyEvents (midi);
+    takeKeyEvents (midi, buffer.getNumSamples());
     midi.clear();
 
     takeChangedPhrase();

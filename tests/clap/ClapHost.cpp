@@ -192,15 +192,6 @@ bool Instance::activate (double sampleRate, uint32_t maxFrames)
 bool Instance::process (uint32_t frames, const Transport& transport, std::vector<MidiEvent>& midi,
                         const std::vector<MidiEvent>& keys)
 {
-    if (! processing || frames > left.size())
-        return false;
-
-    const auto position = transportEvent (transport);
-    float* channels[] = { left.data(), right.data() };
-    clap_audio_buffer output {};
-    output.data32 = channels;
-    output.channel_count = 2;
-
     std::vector<clap_event_midi> keyEvents;
     for (const auto& key : keys)
     {
@@ -212,9 +203,25 @@ bool Instance::process (uint32_t frames, const Transport& transport, std::vector
         event.data[2] = key.data2;
         keyEvents.push_back (event);
     }
-    InputEvents in;
+    std::vector<const clap_event_header*> input;
     for (const auto& event : keyEvents)
-        in.events.push_back (&event.header);
+        input.push_back (&event.header);
+    return process (frames, transport, midi, input);
+}
+
+bool Instance::process (uint32_t frames, const Transport& transport, std::vector<MidiEvent>& midi,
+                        const std::vector<const clap_event_header*>& input)
+{
+    if (! processing || frames > left.size())
+        return false;
+
+    const auto position = transportEvent (transport);
+    float* channels[] = { left.data(), right.data() };
+    clap_audio_buffer output {};
+    output.data32 = channels;
+    output.channel_count = 2;
+
+    InputEvents in { input };
     OutputEvents out { midi, transport.position, otherEvents };
 
     clap_process process {};

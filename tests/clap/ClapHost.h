@@ -76,6 +76,10 @@ public:
     bool process (uint32_t frames, const Transport& transport, std::vector<MidiEvent>& midi,
                   const std::vector<MidiEvent>& keys = {});
 
+    // The same with input events of any kind, handed over as they are, in time order.
+    bool process (uint32_t frames, const Transport& transport, std::vector<MidiEvent>& midi,
+                  const std::vector<const clap_event_header*>& input);
+
     // Parameters through the params extension's flush, outside processing.
     bool setParameter (clap_id id, double value);
     std::optional<double> parameter (clap_id id) const;

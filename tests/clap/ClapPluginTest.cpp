@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <tuple>
 #include <map>
 #include <sstream>
 
@@ -425,3 +428,160 @@ TEST_F (ClapPlugin, StateSavedByOneInstanceRestoresASecond)
 }
 
 } // namespace
+
+namespace
+{
+
+// What a host puts into a block's input, kept alive while the block runs.
+struct HostInput
+{
+    std::vector<clap_event_midi> midi;
+    std::vector<clap_event_note> notes;
+    std::vector<clap_event_midi_sysex> sysex;
+    std::vector<std::vector<uint8_t>> sysexBytes;
+
+    void addMidi (uint32_t sample, uint8_t status, uint8_t data1, uint8_t data2)
+    {
+        clap_event_midi event {};
+        event.header = { sizeof (event), sample, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_MIDI, 0 };
+        event.data[0] = status;
+        event.data[1] = data1;
+        event.data[2] = data2;
+        midi.push_back (event);
+    }
+
+    void addNote (uint32_t sample, uint16_t type, int16_t channel, int16_t key)
+    {
+        clap_event_note event {};
+        event.header = { sizeof (event), sample, CLAP_CORE_EVENT_SPACE_ID, type, 0 };
+        event.note_id = -1;
+        event.port_index = 0;
+        event.channel = channel;
+        event.key = key;
+        event.velocity = 0.8;
+        notes.push_back (event);
+    }
+
+    // F0, `size` - 2 bytes of 7F, F7.
+    void addSysex (uint32_t sample, size_t size)
+    {
+        sysexBytes.emplace_back (size, 0x7F);
+        sysexBytes.back().front() = 0xF0;
+        sysexBytes.back().back() = 0xF7;
+        clap_event_midi_sysex event {};
+        event.header = { sizeof (event), sample, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_MIDI_SYSEX, 0 };
+        event.buffer = sysexBytes.back().data();
+        event.size = (uint32_t) size;
+        sysex.push_back (event);
+    }
+
+    // Every event, in time order (stable: equal times keep the order they were added in, kinds
+    // in the order midi, notes, sysex).
+    std::vector<const clap_event_header*> events() const
+    {
+        std::vector<const clap_event_header*> all;
+        for (const auto& e : midi)
+            all.push_back (&e.header);
+        for (const auto& e : notes)
+            all.push_back (&e.header);
+        for (const auto& e : sysex)
+            all.push_back (&e.header);
+        std::stable_sort (all.begin(), all.end(), [] (auto* a, auto* b) { return a->time < b->time; });
+        return all;
+    }
+};
+
+using Sent = std::vector<std::tuple<int64_t, int, int, int>>;
+
+// An instance in MIDI input mode `mode`, the host playing: `input` in the first block, then
+// blocks without input for a second; what it sends.
+Sent playWithInput (const claphost::Module& module, double mode, const HostInput& input)
+{
+    claphost::Instance instance (module, "audio.varnel.tavro");
+    EXPECT_NE (instance.plugin(), nullptr);
+    if (instance.plugin() == nullptr)
+        return {};
+    EXPECT_TRUE (instance.setParameter (instance.parameterNamed ("MIDI input")->id, mode));
+    EXPECT_TRUE (instance.activate (sampleRate, maxBlock));
+
+    std::vector<claphost::MidiEvent> midi;
+    claphost::Transport transport { tempo, sampleRate, 0, true };
+    EXPECT_TRUE (instance.process (maxBlock, transport, midi, input.events()));
+    for (transport.position = maxBlock; transport.position < 48000; transport.position += maxBlock)
+        EXPECT_TRUE (instance.process (maxBlock, transport, midi));
+
+    Sent sent;
+    for (const auto& e : midi)
+        sent.emplace_back (e.sample, e.status, e.data1, e.data2);
+    return sent;
+}
+
+constexpr double everyMode[] = { 0.0, 1.0, 2.0, 3.0 }; // Off, Transpose, Follow scale, Play while held
+
+} // namespace
+
+// Key messages with data bytes of 128 and above are not MIDI: in every MIDI input mode the
+// plug-in plays exactly what it plays without them, also with every real key held and 128 such
+// values on top (which overran the held keys), and a note event for a key outside 0..127 is no key.
+TEST_F (ClapPlugin, KeyMessagesWithBytesOf128AndAboveAreDroppedInEveryMode)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (HostInput& fed, HostInput& valid)> fill;
+    };
+    const Case cases[] = {
+        { "MIDI note-ons of 128..255 after every key",
+          [] (HostInput& fed, HostInput& valid)
+          {
+              for (int note = 0; note < 128; ++note)
+                  for (auto* input : { &fed, &valid })
+                      input->addMidi ((uint32_t) note, 0x90, (uint8_t) note, 100);
+              for (int note = 128; note < 256; ++note)
+                  fed.addMidi ((uint32_t) note, 0x90, (uint8_t) note, 100);
+          } },
+        { "MIDI velocities of 128 and above",
+          [] (HostInput& fed, HostInput&)
+          {
+              fed.addMidi (3, 0x90, 50, 128);
+              fed.addMidi (9, 0x91, 52, 255);
+          } },
+        { "note events for keys outside 0..127",
+          [] (HostInput& fed, HostInput&)
+          {
+              for (const int16_t key : { -1, 128, 178, 255, 256, 1000 })
+                  fed.addNote (5, CLAP_EVENT_NOTE_ON, 0, key);
+              fed.addNote (6, CLAP_EVENT_NOTE_ON, 16, 50);
+          } },
+    };
+    for (const auto& c : cases)
+        for (const auto mode : everyMode)
+        {
+            SCOPED_TRACE (::testing::Message() << c.what << ", mode " << mode);
+            HostInput fed, valid;
+            for (auto* input : { &fed, &valid })
+                input->addMidi (0, 0x90, 45, 100); // a key held, so that Play while held plays
+            c.fill (fed, valid);
+            const auto sent = playWithInput (*module, mode, fed);
+            EXPECT_FALSE (sent.empty());
+            EXPECT_EQ (sent, playWithInput (*module, mode, valid));
+        }
+}
+
+// A system exclusive message of 65,530 bytes or more is more than the framework's MIDI buffer can
+// hold: followed by a key in the same block it hung the plug-in or crashed it. It is dropped, and
+// the key after it plays as if it had come alone; a message of 65,529 bytes still fits.
+TEST_F (ClapPlugin, AKeyAfterASystemExclusiveMessageOfUpTo64KiBPlays)
+{
+    for (const size_t size : { 65529, 65530, 65531, 65533, 65535, 65536, 100000 })
+    {
+        SCOPED_TRACE (size);
+        HostInput fed, keyAlone;
+        fed.addSysex (0, size);
+        for (auto* input : { &fed, &keyAlone })
+            input->addMidi (1, 0x90, 50, 100);
+        const auto sent = playWithInput (*module, 1.0, fed);
+        EXPECT_FALSE (sent.empty());
+        EXPECT_EQ (sent, playWithInput (*module, 1.0, keyAlone));
+    }
+}

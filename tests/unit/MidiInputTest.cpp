@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -140,6 +141,36 @@ TEST (HeldKeys, AllReleasedAtOnceKeepsTheLatch)
     keys.press (3);
     EXPECT_EQ (keys.latchedKey(), 3);
     EXPECT_TRUE (keys.anyHeld());
+}
+
+// Whatever note numbers arrive, only 0..127 are keys, and the held keys never outgrow the
+// keyboard: every key held, then 129 and more distinct values on top.
+TEST (HeldKeys, NotesOutsideTheKeyboardAreNoKeys)
+{
+    const int32_t outside[] = { -1, 128, 129, 130, 131, 200, 255, 256, 1000, std::numeric_limits<int32_t>::min(),
+                                std::numeric_limits<int32_t>::max() };
+    for (const auto note : outside)
+    {
+        tavro::HeldKeys keys;
+        keys.press (note);
+        EXPECT_FALSE (keys.anyHeld()) << note;
+        EXPECT_EQ (keys.latchedKey(), tavro::HeldKeys::noKey) << note;
+        keys.press (60);
+        keys.release (note);
+        EXPECT_TRUE (keys.anyHeld()) << note;
+        EXPECT_EQ (keys.latchedKey(), 60) << note;
+    }
+
+    tavro::HeldKeys keys;
+    for (int note = 0; note < 128; ++note)
+        keys.press (note);
+    for (int note = 128; note < 512; ++note)
+        keys.press (note);
+    EXPECT_EQ (keys.latchedKey(), 127);
+    for (int note = 0; note < 128; ++note)
+        keys.release (note);
+    EXPECT_FALSE (keys.anyHeld());
+    EXPECT_EQ (keys.latchedKey(), 127);
 }
 
 TEST (MidiInputShift, TransposeIsTheKeyMinusTheRootInItsRegister)
@@ -593,6 +624,43 @@ std::vector<SentNote> startWithKeyHeld (PlaybackHarness& h, MidiInputMode mode, 
 
 } // namespace
 
+namespace
+{
+
+// Three bytes as a host hands them over, unchecked.
+struct RawMessage
+{
+    int sample;
+    uint8_t bytes[3];
+
+    bool dataBytesValid() const { return bytes[1] < 0x80 && bytes[2] < 0x80; }
+};
+
+void feed (PlaybackHarness& h, const std::vector<RawMessage>& messages)
+{
+    h.midi.clear();
+    for (const auto& m : messages)
+        h.midi.addEvent (m.bytes, 3, m.sample);
+}
+
+std::vector<RawMessage> keysFromTo (int first, int last, uint8_t status, uint8_t value)
+{
+    std::vector<RawMessage> messages;
+    for (int note = first; note <= last; ++note)
+        messages.push_back ({ note % 500, { status, (uint8_t) note, value } });
+    return messages;
+}
+
+std::vector<RawMessage> joined (std::initializer_list<std::vector<RawMessage>> parts)
+{
+    std::vector<RawMessage> all;
+    for (const auto& part : parts)
+        all.insert (all.end(), part.begin(), part.end());
+    return all;
+}
+
+} // namespace
+
 // A one-sample block strikes step 1; at a higher tempo the next block's first sample lies
 // within one new sample of that same onset, where a new key asks for another shift. The
 // onset was answered already: the new shift waits for the next one, and the note sounding
@@ -801,5 +869,95 @@ TEST (MidiInputPlayback, PlayWhileHeldPlaysOnThroughTransportChanges)
         for (const auto& n : playWithKeys (steady, 512 * 20, {}))
             expected.push_back ({ n.sample + 512 * 20, n.channel, n.note, n.velocity, n.isNote });
         EXPECT_EQ (played, expected);
+    }
+}
+
+// Key messages whose data bytes are 128 or more are not MIDI: in every mode the processor plays,
+// sends and publishes exactly what it does without them, even with every real key held and more
+// than 128 such values on top.
+TEST (MidiInputPlayback, KeyMessagesWithBytesOf128AndAboveAreDroppedInEveryMode)
+{
+    struct Case { const char* what; std::vector<RawMessage> messages; };
+    const Case cases[] = {
+        { "note-ons of 128..255", keysFromTo (128, 255, 0x90, 100) },
+        { "every key held, then 128..255", joined ({ keysFromTo (0, 127, 0x90, 100), keysFromTo (128, 255, 0x90, 100) }) },
+        { "note-offs of 128..255 over a held key",
+          joined ({ { { 0, { 0x90, 50, 100 } } }, keysFromTo (128, 255, 0x80, 0), keysFromTo (178, 178, 0x90, 0) }) },
+        { "velocities of 128 and above", { { 3, { 0x93, 50, 128 } }, { 9, { 0x90, 52, 255 } }, { 20, { 0x80, 50, 200 } } } },
+        { "all notes off with a value of 128", { { 0, { 0x90, 50, 100 } }, { 100, { 0xB0, 123, 128 } } } },
+    };
+    for (const auto mode : { MidiInputMode::off, MidiInputMode::transpose, MidiInputMode::followScale, MidiInputMode::playWhileHeld })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (::testing::Message() << c.what << ", mode " << (int) mode);
+            std::vector<RawMessage> valid;
+            std::copy_if (c.messages.begin(), c.messages.end(), std::back_inserter (valid),
+                          [] (const RawMessage& m) { return m.dataBytesValid(); });
+
+            PlaybackHarness fed, reference;
+            for (auto* h : { &fed, &reference })
+            {
+                h->usePhrase (busiestPhrase());
+                setMode (*h, mode);
+                h->host.report (0.0, 150.0, true);
+            }
+            for (int block = 0; block < 8; ++block)
+            {
+                feed (fed, block == 1 ? c.messages : std::vector<RawMessage> {});
+                feed (reference, block == 1 ? valid : std::vector<RawMessage> {});
+                ASSERT_EQ (fed.run (512), reference.run (512)) << block;
+                EXPECT_EQ (fed.processor.inputKey.load(), reference.processor.inputKey.load()) << block;
+                EXPECT_EQ (fed.processor.inputShift.load(), reference.processor.inputShift.load()) << block;
+                EXPECT_EQ (fed.processor.playing.load(), reference.processor.playing.load()) << block;
+                fed.advanceHost (512);
+                reference.advanceHost (512);
+            }
+        }
+}
+
+// A host may place a key outside the block it came with: it counts at the block's nearest
+// sample, so that a release late by a few samples still stops Play while held.
+TEST (MidiInputPlayback, AKeyOutsideItsBlockCountsAtTheBlocksNearestSample)
+{
+    PlaybackHarness h;
+    h.usePhrase (phraseOf (16, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", 50));
+    setMode (h, MidiInputMode::playWhileHeld);
+    h.setParameter ("follow", 0.0f);
+
+    feed (h, { { -40, { 0x90, 52, 100 } } });
+    h.run (512);
+    EXPECT_TRUE (h.processor.playing.load());
+    EXPECT_EQ (h.processor.inputKey.load(), 52);
+
+    feed (h, { { 512 + 7, { 0x80, 52, 0 } } });
+    const auto sent = h.run (512);
+    ASSERT_FALSE (sent.empty());
+    EXPECT_EQ (sent.back().sample, 511);
+    EXPECT_EQ (sent.back().velocity, 0);
+    feed (h, {});
+    EXPECT_TRUE (h.run (512).empty());
+    EXPECT_FALSE (h.processor.playing.load());
+}
+
+// A message too large for the framework's MIDI buffer, stored before a key, leaves the buffer's
+// walk broken (its 16-bit step wraps) wherever the host's wrapper let it in: the processor reads
+// what it can and never past the buffer. A message of the largest size it holds is read past.
+TEST (MidiInputPlayback, KeysAfterALongSystemExclusiveMessage)
+{
+    struct Case { int size; bool keyTaken; };
+    for (const auto c : { Case { 65529, true }, Case { 65531, false }, Case { 65535, false } })
+    {
+        SCOPED_TRACE (c.size);
+        PlaybackHarness h;
+        setMode (h, MidiInputMode::transpose);
+        std::vector<uint8_t> sysex ((size_t) c.size, 0x7F);
+        sysex.front() = 0xF0;
+        sysex.back() = 0xF7;
+
+        h.midi.clear();
+        h.midi.addEvent (sysex.data(), c.size, 0);
+        h.midi.addEvent (juce::MidiMessage::noteOn (1, 50, (juce::uint8) 100), 1);
+        h.run (512);
+        EXPECT_EQ (h.processor.inputKey.load(), c.keyTaken ? 50 : tavro::HeldKeys::noKey);
     }
 }

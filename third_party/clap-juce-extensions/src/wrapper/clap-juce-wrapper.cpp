@@ -1901,6 +1901,31 @@ class ClapJuceWrapper : public clap::helpers::Plugin<
             }
         }
     }
+    // What juce::MidiBuffer can store. It keeps an event's size in 16 bits and steps to the next
+    // event by that size plus a 6-byte header, summed in 16 bits: a larger event makes that step
+    // wrap, and storing any later event loops forever or corrupts the buffer.
+    static constexpr uint32_t largestMidiBufferEvent = 65535 - 6;
+
+    // A note event naming one key on one channel; JUCE would fold any other key into 0..127.
+    static bool isMidiNote(const clap_event_note &note)
+    {
+        return note.key >= 0 && note.key < 128 && note.channel >= 0 && note.channel < 16;
+    }
+
+    // A channel message's data bytes are below 0x80; JUCE stores whatever it is given.
+    static bool hasValidDataBytes(const clap_event_midi &midi)
+    {
+        const auto status = midi.data[0];
+        if (status < 0x80 || status >= 0xF0)
+            return true;
+        const auto kind = status & 0xF0;
+        const int dataBytes = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+        for (int i = 1; i <= dataBytes; ++i)
+            if (midi.data[i] >= 0x80)
+                return false;
+        return true;
+    }
+
     void process_clap_event(const clap_event_header_t *event, int sampleOffset)
     {
         if (processorAsClapExtensions &&
@@ -1919,6 +1944,8 @@ class ClapJuceWrapper : public clap::helpers::Plugin<
         case CLAP_EVENT_NOTE_ON:
         {
             auto noteEvent = reinterpret_cast<const clap_event_note *>(event);
+            if (!isMidiNote(*noteEvent))
+                break;
 
             midiBuffer.addEvent(juce::MidiMessage::noteOn(noteEvent->channel + 1, noteEvent->key,
                                                           (float)noteEvent->velocity),
@@ -1928,6 +1955,8 @@ class ClapJuceWrapper : public clap::helpers::Plugin<
         case CLAP_EVENT_NOTE_OFF:
         {
             auto noteEvent = reinterpret_cast<const clap_event_note *>(event);
+            if (!isMidiNote(*noteEvent))
+                break;
             midiBuffer.addEvent(juce::MidiMessage::noteOff(noteEvent->channel + 1, noteEvent->key,
                                                            (float)noteEvent->velocity),
                                 (int)noteEvent->header.time - sampleOffset);
@@ -1936,6 +1965,8 @@ class ClapJuceWrapper : public clap::helpers::Plugin<
         case CLAP_EVENT_MIDI:
         {
             auto midiEvent = reinterpret_cast<const clap_event_midi *>(event);
+            if (!hasValidDataBytes(*midiEvent))
+                break;
             midiBuffer.addEvent(juce::MidiMessage(midiEvent->data[0], midiEvent->data[1],
                                                   midiEvent->data[2], midiEvent->header.time),
                                 (int)midiEvent->header.time - sampleOffset);
@@ -1944,8 +1975,10 @@ class ClapJuceWrapper : public clap::helpers::Plugin<
         case CLAP_EVENT_MIDI_SYSEX:
         {
             auto midiSysexEvent = reinterpret_cast<const clap_event_midi_sysex *>(event);
-            midiBuffer.addEvent(juce::MidiMessage(midiSysexEvent->buffer, (int)midiSysexEvent->size,
-                                                  midiSysexEvent->header.time),
+            if (midiSysexEvent->buffer == nullptr || midiSysexEvent->size == 0 ||
+                midiSysexEvent->size > largestMidiBufferEvent)
+                break;
+            midiBuffer.addEvent(midiSysexEvent->buffer, (int)midiSysexEvent->size,
                                 (int)midiSysexEvent->header.time - sampleOffset);
         }
         break;
