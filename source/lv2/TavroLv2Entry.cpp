@@ -1,5 +1,5 @@
 // The LV2 plug-in's entry points: the framework's LV2 wrapper (compiled with its entry points
-// renamed, see cmake/Lv2.cmake), with two things added that the wrapper gets wrong for us.
+// renamed, see cmake/Lv2.cmake), with three things added that the wrapper gets wrong for us.
 //
 // - Position: the wrapper fills the processor's play head from the host's time:Position but
 //   drops time:barBeat, and most LV2 hosts send no time:beat. Before each run this reads the
@@ -9,11 +9,16 @@
 //   normalised values (0 to 1), but takes the values a host sends in the parameter's own range
 //   (0 to 2 for three choices). After the wrapper has written the bundle at build time, the
 //   scale points are rewritten in the parameter's own range.
+// - Restoring: the wrapper hands the state text of a host's saved state to the framework's
+//   base64 decoder unchecked, and a crafted size there throws out of the host's restore call.
+//   The text is checked first; one the decoder cannot take reaches the wrapper as an empty
+//   text, which it and the processor refuse like any other unreadable state.
 //
 // The host sees an instance of this layer; the wrapper's state interface and editor, which take
 // the wrapper's own instance, get it unwrapped. Threads as LV2 defines them: instantiate,
 // cleanup and the bundle writer on the host's instantiation thread, run on its audio thread
 // (which allocates nothing and takes no lock here).
+#include "MelodyTree.h"
 #include "Plugin.h"
 
 #include <juce_audio_processors/format_types/juce_LV2Common.h>
@@ -54,6 +59,25 @@ const LV2_Feature* findFeature (const LV2_Feature* const* features, const char* 
     return nullptr;
 }
 
+// The host's retrieve function, with the plug-in's state text checked on the way.
+struct CheckedRetrieve
+{
+    LV2_State_Retrieve_Function retrieve;
+    LV2_State_Handle handle;
+    LV2_URID stateText;
+
+    static const void* retrieveChecked (LV2_State_Handle self, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags)
+    {
+        const auto& checked = *static_cast<const CheckedRetrieve*> (self);
+        const auto* data = checked.retrieve (checked.handle, key, size, type, flags);
+        if (key != checked.stateText || data == nullptr || vn::isSafeBase64Text (static_cast<const char*> (data), *size))
+            return data;
+
+        *size = 1;
+        return "";
+    }
+};
+
 class Instance
 {
 public:
@@ -77,6 +101,13 @@ public:
     {
         processor.receiveLv2BarBeat (lastReportedBarBeat());
         framework().run (frameworkInstance, numSamples);
+    }
+
+    LV2_State_Status restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle stateHandle, uint32_t flags,
+                              const LV2_Feature* const* features) const
+    {
+        CheckedRetrieve checked { retrieve, stateHandle, stateText };
+        return frameworkState().restore (frameworkInstance, CheckedRetrieve::retrieveChecked, &checked, flags, features);
     }
 
     const LV2_Handle frameworkInstance;
@@ -114,6 +145,8 @@ private:
     const LV2_URID atomBlank = parser.map (LV2_ATOM__Blank);
     const LV2_URID timePosition = parser.map (LV2_TIME__Position);
     const LV2_URID timeBarBeat = parser.map (LV2_TIME__barBeat);
+    // The key under which the wrapper keeps the plug-in's state as base64 text.
+    const LV2_URID stateText = parser.map (JucePlugin_LV2URI ":StateString");
     const LV2_Atom_Sequence* control = nullptr;  // host's atom input; set while not running
 };
 
@@ -206,7 +239,7 @@ const void* extensionData (const char* uri)
         [] (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle stateHandle, uint32_t flags, const LV2_Feature* const* features)
         { return frameworkState().save (instanceOf (handle).frameworkInstance, store, stateHandle, flags, features); },
         [] (LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle stateHandle, uint32_t flags, const LV2_Feature* const* features)
-        { return frameworkState().restore (instanceOf (handle).frameworkInstance, retrieve, stateHandle, flags, features); }
+        { return instanceOf (handle).restore (retrieve, stateHandle, flags, features); }
     };
 
     if (std::strcmp (uri, bundleWriterUri) == 0)
