@@ -32,20 +32,38 @@ PathKind pathKind (const juce::File& file)
     return ! error && status.type() == std::filesystem::file_type::regular ? PathKind::regularFile : PathKind::other;
 }
 
-// The text of a VALUE element: an XML child as the framework's properties file gives it back
-// (one line, no declaration), else its "val" attribute.
+// The value the wrapper decodes from the framework's base64 into the plug-in state at start.
+constexpr const char* pluginStateName = "filterState";
+
+// Markup as the framework's properties file gives it back: one line, no declaration.
+juce::String markupText (const juce::XmlElement& markup)
+{
+    return markup.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+}
+
+// The text of a VALUE element: its XML child, else its "val" attribute.
 juce::String valueText (const juce::XmlElement& value)
 {
     if (const auto* child = value.getFirstChildElement())
-        return child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+        return markupText (*child);
     return value.getStringAttribute (valueAttribute);
 }
 
-// Values that hold markup are parsed again later (the wrapper reads its device settings back as
-// XML, and the writer below stores markup as elements), so they pass the same guards as the file.
-bool isSafeValue (const juce::String& text)
+// The framework's XML parser takes a text for markup only when its first character other than
+// white space is '<'; with any other it gives up at once. A path with '<' further on is text.
+bool readsAsMarkup (const juce::String& text)
 {
-    return ! text.containsChar ('<') || vn::parsePersistedXml (text) != nullptr;
+    return text.trimStart().startsWithChar ('<');
+}
+
+// Values that read as markup may be parsed again later (the wrapper reads its device settings
+// back as XML), so they pass the same guards as the file; the plug-in state must be safe for
+// the framework's base64 decoder, which the wrapper gives it before the plug-in sees it.
+bool isSafeValue (const juce::String& name, const juce::String& text)
+{
+    if (name == pluginStateName && ! vn::isSafeBase64Text (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        return false;
+    return ! readsAsMarkup (text) || vn::parsePersistedXml (text) != nullptr;
 }
 
 std::optional<juce::StringPairArray> readValues (const juce::File& file)
@@ -64,12 +82,22 @@ std::optional<juce::StringPairArray> readValues (const juce::File& file)
     {
         const auto name = value->getStringAttribute (nameAttribute);
         const auto text = valueText (*value);
-        if (! isSafeValue (text))
+        if (! isSafeValue (name, text))
             return {};
         if (name.isNotEmpty())
             values.set (name, text);
     }
     return values;
+}
+
+// A value is stored as markup, as the framework stores device settings, only when reading it
+// back gives exactly the same text; anything else is stored as an attribute, escaped.
+std::unique_ptr<juce::XmlElement> markupOf (const juce::String& value)
+{
+    auto markup = vn::parsePersistedXml (value);
+    if (markup != nullptr && markupText (*markup) == value)
+        return markup;
+    return {};
 }
 
 std::unique_ptr<juce::XmlElement> settingsDocument (const juce::StringPairArray& values)
@@ -79,7 +107,7 @@ std::unique_ptr<juce::XmlElement> settingsDocument (const juce::StringPairArray&
     {
         auto* value = document->createNewChildElement (valueTag);
         value->setAttribute (nameAttribute, values.getAllKeys()[i]);
-        if (auto markup = vn::parsePersistedXml (values.getAllValues()[i]))
+        if (auto markup = markupOf (values.getAllValues()[i]))
             value->addChildElement (markup.release());
         else
             value->setAttribute (valueAttribute, values.getAllValues()[i]);

@@ -1,5 +1,5 @@
 // The LV2 plug-in's entry points: the framework's LV2 wrapper (compiled with its entry points
-// renamed, see cmake/Lv2.cmake), with two things added that the wrapper gets wrong for us.
+// renamed, see cmake/Lv2.cmake), with what the wrapper gets wrong for us mended around it.
 //
 // - Position: the wrapper fills the processor's play head from the host's time:Position but
 //   drops time:barBeat, and most LV2 hosts send no time:beat. Before each run this reads the
@@ -13,12 +13,17 @@
 //   buffer as it comes, even one too large for that buffer, which then hangs or corrupts it, and
 //   key messages with bytes no key message can carry. A block whose input holds such a message
 //   reaches the wrapper as a copy without it.
+// - Restoring: the wrapper hands the state text of a host's saved state to the framework's
+//   base64 decoder unchecked, and a crafted size there throws out of the host's restore call.
+//   The text is checked first; one the decoder cannot take reaches the wrapper as an empty
+//   text, which it and the processor refuse like any other unreadable state.
 //
 // The host sees an instance of this layer; the wrapper's state interface and editor, which take
 // the wrapper's own instance, get it unwrapped. Threads as LV2 defines them: instantiate,
 // cleanup and the bundle writer on the host's instantiation thread, run on its audio thread
 // (which allocates nothing and takes no lock here).
 #include "HostMidi.h"
+#include "MelodyTree.h"
 #include "Plugin.h"
 
 #include <juce_audio_processors/format_types/juce_LV2Common.h>
@@ -59,6 +64,25 @@ const LV2_Feature* findFeature (const LV2_Feature* const* features, const char* 
     return nullptr;
 }
 
+// The host's retrieve function, with the plug-in's state text checked on the way.
+struct CheckedRetrieve
+{
+    LV2_State_Retrieve_Function retrieve;
+    LV2_State_Handle handle;
+    LV2_URID stateText;
+
+    static const void* retrieveChecked (LV2_State_Handle self, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags)
+    {
+        const auto& checked = *static_cast<const CheckedRetrieve*> (self);
+        const auto* data = checked.retrieve (checked.handle, key, size, type, flags);
+        if (key != checked.stateText || data == nullptr || vn::isSafeBase64Text (static_cast<const char*> (data), *size))
+            return data;
+
+        *size = 1;
+        return "";
+    }
+};
+
 class Instance
 {
 public:
@@ -85,6 +109,13 @@ public:
         processor.receiveLv2BarBeat (lastReportedBarBeat());
         framework().connect_port (frameworkInstance, controlPort, const_cast<LV2_Atom_Sequence*> (inputForWrapper()));
         framework().run (frameworkInstance, numSamples);
+    }
+
+    LV2_State_Status restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle stateHandle, uint32_t flags,
+                              const LV2_Feature* const* features) const
+    {
+        CheckedRetrieve checked { retrieve, stateHandle, stateText };
+        return frameworkState().restore (frameworkInstance, CheckedRetrieve::retrieveChecked, &checked, flags, features);
     }
 
     const LV2_Handle frameworkInstance;
@@ -163,6 +194,8 @@ private:
     const LV2_URID timePosition = parser.map (LV2_TIME__Position);
     const LV2_URID timeBarBeat = parser.map (LV2_TIME__barBeat);
     const LV2_URID midiEvent = parser.map (LV2_MIDI__MidiEvent);
+    // The key under which the wrapper keeps the plug-in's state as base64 text.
+    const LV2_URID stateText = parser.map (JucePlugin_LV2URI ":StateString");
     const LV2_Atom_Sequence* control = nullptr;  // host's atom input; set while not running
 
     // A block's input without what the wrapper cannot take; room for the largest message the
@@ -260,7 +293,7 @@ const void* extensionData (const char* uri)
         [] (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle stateHandle, uint32_t flags, const LV2_Feature* const* features)
         { return frameworkState().save (instanceOf (handle).frameworkInstance, store, stateHandle, flags, features); },
         [] (LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle stateHandle, uint32_t flags, const LV2_Feature* const* features)
-        { return frameworkState().restore (instanceOf (handle).frameworkInstance, retrieve, stateHandle, flags, features); }
+        { return instanceOf (handle).restore (retrieve, stateHandle, flags, features); }
     };
 
     if (std::strcmp (uri, bundleWriterUri) == 0)

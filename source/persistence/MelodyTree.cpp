@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 namespace vn
@@ -149,6 +150,12 @@ bool hasOnlyTheDeclaration (const juce::String& text)
     return instruction < 0 || (instruction == 0 && body.indexOf (2, "<?") < 0);
 }
 
+// The characters of the framework's base64 alphabet, six bits each.
+bool isBase64Character (char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '+';
+}
+
 } // namespace
 
 juce::ValueTree melodyTree (const Melody& melody)
@@ -243,6 +250,21 @@ juce::String persistedText (const void* data, size_t size)
 
     const auto wellFormed = wellFormedUtf8Length (bytes, length);
     return wellFormed ? juce::String::fromUTF8 (bytes, *wellFormed) : juce::String();
+}
+
+bool isSafeBase64Text (const char* text, size_t size)
+{
+    const auto* nul = static_cast<const char*> (std::memchr (text, 0, size));
+    const auto* const end = nul != nullptr ? nul : text + size;
+    const auto* const dot = std::find (text, end, '.');
+    if (dot == end)
+        return true;
+
+    if (! std::all_of (text, dot, [] (char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const auto declared = canonicalInteger (juce::String (text, (size_t) (dot - text)), 0, std::numeric_limits<int>::max());
+    const auto characters = std::count_if (dot + 1, end, isBase64Character);
+    return declared && (uint64_t) *declared * 8 <= (uint64_t) characters * 6;
 }
 
 std::unique_ptr<juce::XmlElement> parsePersistedXml (const juce::String& text)

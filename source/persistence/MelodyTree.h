@@ -43,4 +43,14 @@ juce::String persistedText (const void* data, size_t size);
 // persisted form needs are refused before parsing: nullptr.
 std::unique_ptr<juce::XmlElement> parsePersistedXml (const juce::String& text);
 
+// Whether the framework's base64 decoder (MemoryBlock::fromBase64Encoding) may be given a text
+// that came from outside the program: its bytes up to the first zero byte, at most `size`. The
+// decoder allocates the size written before the dot before it reads a character, converting it
+// to a 32-bit integer that a minus sign or a number past that range makes negative, and a
+// negative size becomes the largest allocation there is and throws. A text without a dot is
+// safe (the decoder refuses it at once); otherwise the size must be written as the framework
+// writes it (decimal digits without sign or leading zero) and be no more than the characters
+// after the dot carry, which also keeps a few characters from reserving gigabytes.
+bool isSafeBase64Text (const char* text, size_t size);
+
 } // namespace vn

@@ -150,6 +150,9 @@ TEST_F (SettingsFileTest, SetsAsideEveryFileItCannotReadAndStartsEmpty)
         { "larger than settings can be",
           [] { return utf8 (propertiesDocument ("<VALUE name=\"x\" val=\"" + juce::String::repeatedString ("a", (int) TavroSettingsFile::maxBytes) + "\"/>")); } },
         { "cut short by a full disk", [this] { return truncatedGoodFile (file ("scratch")); } },
+        // Plug-in states whose base64 size the framework's decoder would take as negative.
+        { "negative state size", [] { return utf8 (propertiesDocument ("<VALUE name=\"filterState\" val=\"-1.AAAA\"/>")); } },
+        { "state size past 32 bits", [] { return utf8 (propertiesDocument ("<VALUE name=\"filterState\" val=\"4294967295.AAAA\"/>")); } },
     };
 
     for (const auto& unreadable : cases)
@@ -175,6 +178,43 @@ TEST_F (SettingsFileTest, SetsAsideEveryFileItCannotReadAndStartsEmpty)
 
     // Every unreadable file is still there, each under its own name.
     EXPECT_EQ (contents().size(), (int) cases.size());
+}
+
+// Every kind of value the wrapper keeps, with the characters that need escaping in XML, text
+// around markup, and paths as a file chooser gives them back.
+TEST_F (SettingsFileTest, ReadsBackEveryValueItWrote)
+{
+    juce::MemoryBlock state;
+    state.setSize (262144);
+    juce::Random (11).fillBitsRandomly (state.getData(), state.getSize());
+
+    const std::vector<std::pair<const char*, juce::String>> values {
+        { "audioSetup", "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"a &lt;b&gt; &amp; &quot;c&quot; 'd'\"><MIDIINPUT name=\"Keys\"/></DEVICESETUP>" },
+        { "filterState", state.toBase64Encoding() },
+        { "lastStateFile", "/home/user/a<b/state" },
+        { "lastStateFile2", "/home/user/state<1>.xml" },
+        { "lastStateFile3", "/home/user/<DEVICESETUP/>" },
+        { "lastStateFile4", "/home/user/a>b&c\"d'e" },
+        { "lastStateFile5", juce::String (juce::CharPointer_UTF8 ("/home/us\xc3\xa9r/\xe6\x9b\xb2 \xf0\x9f\x8e\xb9.state")) },
+        { "lastStateFile6", "/home/user/tab\there/line\nbreak/return\rhere" },
+        { "markupWithTextAfter", "<a/> and then >" },
+        { "spacesAroundMarkup", " <a/> " },
+        { "windowX", "-360" },
+        { "shouldMuteInput", "1" },
+        { "empty", "" },
+    };
+    TavroSettingsFile writer (settingsFile);
+    fillLikeTheWrapper (writer);
+    for (const auto& [name, value] : values)
+        writer.setValue (name, value);
+    ASSERT_TRUE (writer.save());
+
+    TavroSettingsFile reader (settingsFile);
+    ASSERT_EQ (reader.open(), TavroSettingsFile::Opened::restored);
+    for (const auto& [name, value] : values)
+        EXPECT_EQ (reader.getValue (name), value) << name;
+    EXPECT_EQ (reader.getAllProperties(), writer.getAllProperties());
+    EXPECT_NE (reader.getXmlValue ("audioSetup"), nullptr);
 }
 
 TEST_F (SettingsFileTest, NeverReadsNorReplacesWhatIsNoRegularFile)

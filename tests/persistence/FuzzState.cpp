@@ -1,10 +1,16 @@
-// libFuzzer: arbitrary bytes given to setStateInformation as a host's saved state. A refusal
-// must change nothing; an acceptance must leave a valid phrase and an editor size within its
-// limits, and the state written next must restore to the very same processor.
+// libFuzzer: arbitrary bytes given to setStateInformation as a host's saved state, and the same
+// bytes as a state text the way the LV2 wrapper and the stand-alone app restore one: checked,
+// decoded from the framework's base64, then restored. A refusal must change nothing; an
+// acceptance must leave a valid phrase and an editor size within its limits, and the state
+// written next must restore to the very same processor.
 #include "FuzzSupport.h"
+#include "MelodyTree.h"
 #include "ProcessorSnapshot.h"
 
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+namespace
+{
+
+void restoreAndCheck (const void* data, size_t size)
 {
     auto& processor = fuzzedProcessor();
     processor.transportRequest.store (TavroProcessor::TransportRequest::play);
@@ -16,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (after.transport == TavroProcessor::TransportRequest::play)
     {
         require (after == before, "a refused state changed the processor");
-        return 0;
+        return;
     }
 
     require (after.transport == TavroProcessor::TransportRequest::followHost && ! after.playing, "a restore left the transport");
@@ -29,5 +35,20 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     processor.transportRequest.store (TavroProcessor::TransportRequest::play);
     processor.setStateInformation (written.getData(), (int) written.getSize());
     require (ProcessorSnapshot (processor) == after, "a restored state does not restore to itself");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    restoreAndCheck (data, size);
+
+    const auto* text = reinterpret_cast<const char*> (data);
+    if (vn::isSafeBase64Text (text, size))
+    {
+        juce::MemoryBlock block;
+        block.fromBase64Encoding (juce::String (text, size));
+        restoreAndCheck (block.getData(), block.getSize());
+    }
     return 0;
 }

@@ -16,6 +16,9 @@
 #                plays slowly, and the preview audio must have that tone
 #   meters <cycle> in cycles of <cycle> frames, the host plays from the start at 140 BPM in 3/4,
 #                5/4, 6/8, 7/8, 12/8 and 4/4 in turn, stopping between them
+#   state <text> jalv loads a saved state whose state text (base64 as the framework's wrapper
+#                stores it) is <text>; an unreadable one leaves the plug-in at its defaults, so
+#                the host plays at 128 BPM and the default phrase must come out
 #
 # Usage: jalv_end_to_end.sh <LV2 bundle folder> <plug-in URI> <phrase printer> <capture client>
 #                           <timebase master> <checker> <scenario...>
@@ -67,6 +70,32 @@ scale_point_value() {
 # asked to show the plug-in's editor (-s); without a display it shows none and carries on.
 unset DISPLAY
 controls=()
+if [ "${scenario[0]}" = state ]; then
+    mkdir "$work/state"
+    cat > "$work/state/manifest.ttl" << TTL
+@prefix lv2: <http://lv2plug.in/ns/lv2core#> .
+@prefix pset: <http://lv2plug.in/ns/ext/presets#> .
+@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .
+
+<state.ttl>
+	a pset:Preset ;
+	lv2:appliesTo <$uri> ;
+	rdfs:seeAlso <state.ttl> .
+TTL
+    cat > "$work/state/state.ttl" << TTL
+@prefix lv2: <http://lv2plug.in/ns/lv2core#> .
+@prefix pset: <http://lv2plug.in/ns/ext/presets#> .
+@prefix state: <http://lv2plug.in/ns/ext/state#> .
+
+<>
+	a pset:Preset ;
+	lv2:appliesTo <$uri> ;
+	state:state [
+		<$uri:StateString> "${scenario[1]}"
+	] .
+TTL
+    controls=(-l "$work/state")
+fi
 if [ "${scenario[0]}" = tone ]; then
     value="$(scale_point_value "${scenario[1]}")"
     [ -n "$value" ] || fail "no scale point labelled ${scenario[1]}"
@@ -134,6 +163,12 @@ case "${scenario[0]}" in
             transport stop
             sleep 0.3
         done
+        ;;
+    state)
+        transport tempo 128
+        transport play
+        sleep 2.5
+        transport stop
         ;;
     tone)
         transport tempo 20

@@ -333,3 +333,39 @@ TEST (PersistedText, OnlyWellFormedTextInItsShortestForm)
     for (const auto& c : cases)
         EXPECT_EQ (vn::persistedText (c.bytes.data(), c.bytes.size()), juce::String::fromUTF8 (c.text)) << c.what;
 }
+
+TEST (SafeBase64Text, TakesWhatTheFrameworkWritesAndNoSizeThatWouldOverflowTheDecoder)
+{
+    juce::Random random (3);
+    const size_t sizes[] = { 0, 1, 2, 3, 4, 5, 6, 7, 100, 262144 };
+    for (const auto size : sizes)
+    {
+        juce::MemoryBlock block (size);
+        random.fillBitsRandomly (block.getData(), block.getSize());
+        const auto text = block.toBase64Encoding();
+        EXPECT_TRUE (vn::isSafeBase64Text (text.toRawUTF8(), text.getNumBytesAsUTF8())) << size;
+    }
+
+    struct Case { const char* what; std::string bytes; bool safe; };
+    const Case cases[] = {
+        { "no dot: the decoder refuses it at once", "AAAA", true },
+        { "empty", "", true },
+        { "a minus sign", "-1.AAAA", false },
+        { "the lowest 32-bit integer", "-2147483648.AAAA", false },
+        { "past the 32-bit range, read as -1", "4294967295.AAAA", false },
+        { "past the 32-bit range", "2147483648.AAAA", false },
+        { "more than the characters carry", "2147483647.A", false },
+        { "one byte more than the characters carry", "4.AAAAA", false },
+        { "as many bytes as the characters carry", "3.AAAA", true },
+        { "no size", ".AAAA", false },
+        { "a plus sign", "+1.AAAA", false },
+        { "a leading zero", "01.AAAA", false },
+        { "leading white space", " 1.AAAA", false },
+        { "a negative size after a zero byte", std::string ("AAAA\0-1.AAAA", 12), true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (vn::isSafeBase64Text (c.bytes.data(), c.bytes.size()), c.safe) << c.what;
+
+    // The text ends where its given size does, whatever follows in memory.
+    EXPECT_TRUE (vn::isSafeBase64Text ("AAAA-1.AAAA", 4));
+}
