@@ -31,10 +31,10 @@ status=0
 wait "$APP_PID" || status=$?
 APP_PID=""
 xdotool mouseup 1
-[ "$status" -eq 0 ] || fail "the app ended with status $status on SIG$signal"
 
 start_app
 wait_for equals capture_roll "$work/roll-edited.png" "$work/roll-restarted.png" \
     || fail "the edit made before SIG$signal did not come back"
 close_with_close_button
+[ "$status" -eq 0 ] || fail "the app ended with status $status on SIG$signal"
 echo "PASS"

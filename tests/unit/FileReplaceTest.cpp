@@ -100,11 +100,11 @@ TEST_F (FileReplaceTest, WritesThroughLinksToTheFileAtTheirEndAndKeepsTheLinks)
             ASSERT_TRUE (writeText (start, "new"));
             EXPECT_TRUE (start.isSymbolicLink());
             EXPECT_EQ (linkText (start), linkBefore);
-            EXPECT_EQ (end.loadFileAsString(), "new");
+            EXPECT_EQ (end.loadFileAsString(), juce::String ("new"));
             EXPECT_FALSE (end.isSymbolicLink());
             if (endExists)
             {
-                EXPECT_EQ (keptName.loadFileAsString(), "old");
+                EXPECT_EQ (keptName.loadFileAsString(), juce::String ("old"));
             }
 
             auto expectedNames = namesBefore;
@@ -170,7 +170,7 @@ TEST_F (FileReplaceTest, FollowsNoLinkOfAnotherUser)
 
     EXPECT_FALSE (writeText (start, "new"));
     EXPECT_TRUE (start.isSymbolicLink());
-    EXPECT_EQ (end.loadFileAsString(), "old");
+    EXPECT_EQ (end.loadFileAsString(), juce::String ("old"));
     EXPECT_EQ (contents(), juce::StringArray ("elsewhere", "start.settings"));
 }
 
@@ -243,7 +243,7 @@ TEST_F (FileReplaceTest, RemovesOnlyTheTemporariesOfItsTargetThatNoWriteCanStill
     for (const auto& left : cases)
         EXPECT_NE (folder.getChildFile (left.name).exists(), left.removed) << left.name;
     EXPECT_TRUE (folder.getChildFile ("Varnel TAVRO_tempabc.settings").isSymbolicLink());
-    EXPECT_EQ (oldFile.loadFileAsString(), "someone's");
+    EXPECT_EQ (oldFile.loadFileAsString(), juce::String ("someone's"));
 }
 
 // Behind a link, temporaries are made beside the file at its end, so they are looked for there.
