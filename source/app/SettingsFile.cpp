@@ -123,6 +123,8 @@ TavroSettingsFile::TavroSettingsFile (const juce::File& settingsFile) : file (se
 
 TavroSettingsFile::Opened TavroSettingsFile::open()
 {
+    vn::removeStaleTemporaries (file, staleTemporaryAge);
+
     const auto kind = pathKind (file);
     if (kind == PathKind::missing)
         return Opened::noFile;
@@ -143,13 +145,18 @@ TavroSettingsFile::Opened TavroSettingsFile::open()
     return Opened::cannotSave;
 }
 
-// Kept under a name that says what it is, for the user to look at or to send in.
+// Kept under a name that says what it is, for the user to look at or to send in. Behind a link
+// the file it leads to is set aside, and the link kept for the fresh file that saving writes.
 bool TavroSettingsFile::setAsideUnreadableFile()
 {
-    setAside = file.getSiblingFile (file.getFileName() + ".unreadable");
+    const auto unreadable = vn::replacedFile (file);
+    if (unreadable == juce::File())
+        return false;
+
+    setAside = unreadable.getSiblingFile (unreadable.getFileName() + ".unreadable");
     if (setAside.exists())
         setAside = setAside.getNonexistentSibling (false);
-    return file.moveFileTo (setAside);
+    return unreadable.moveFileTo (setAside);
 }
 
 bool TavroSettingsFile::save()

@@ -26,8 +26,13 @@ public:
     // Larger files are not read: the wrapper's state block alone is limited to 262144 bytes.
     static constexpr juce::int64 maxBytes = 1 << 20;
 
+    // Temporary files of saves that opening removes: old enough that no other instance of the
+    // app can still be writing them, as a save takes milliseconds.
+    static inline const juce::RelativeTime staleTemporaryAge = juce::RelativeTime::minutes (10);
+
     explicit TavroSettingsFile (const juce::File& file);
 
+    // Reads the file, after removing what saves killed in the middle left beside it.
     Opened open();
 
     // Writes every value; false (and the previous file kept) when the file cannot be written.

@@ -14,6 +14,7 @@
 
 #include "Editor.h"
 #include "Plugin.h"
+#include "QuitSignals.h"
 #include "RefreshPoll.h"
 #include "SaveDebounce.h"
 #include "SettingsFile.h"
@@ -98,6 +99,7 @@ public:
         settings = std::make_unique<TavroSettingsFile> (settingsLocation (getApplicationName()));
         const auto opened = settings->open();
         settings->onChange = [this] { debounce.changed (juce::Time::getMillisecondCounterHiRes()); };
+        quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
 
         window = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
@@ -117,10 +119,11 @@ public:
         if (settings->hasUnsavedChanges())
             settings->save();
         settings = nullptr;
+        quitSignals = nullptr;
     }
 
     // As the framework's own application does it: the state first, then any open dialog closed
-    // before quitting.
+    // before quitting. Logout, shutdown and the terminal ask for a quit here too (QuitSignals).
     void systemRequestedQuit() override
     {
         if (window != nullptr)
@@ -195,6 +198,7 @@ private:
     }
 
     std::unique_ptr<TavroSettingsFile> settings;
+    std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
     std::unique_ptr<RefreshPoll> settingsPoll;
     SaveDebounce debounce;

@@ -242,6 +242,27 @@ TEST_F (SettingsFileTest, NeverReadsNorReplacesWhatIsNoRegularFile)
     EXPECT_EQ (contents(), juce::StringArray (directory.getFileName(), fifo.getFileName()));
 }
 
+// A settings file kept elsewhere behind a link stays there when it cannot be read: the file at
+// the link's end is set aside beside it, and the fresh settings go through the link.
+TEST_F (SettingsFileTest, SetsAsideTheFileBehindALinkAndKeepsTheLink)
+{
+    const auto kept = file ("dotfiles").getChildFile ("tavro.settings");
+    ASSERT_TRUE (kept.getParentDirectory().createDirectory());
+    ASSERT_TRUE (kept.replaceWithText ("not XML"));
+    ASSERT_TRUE (kept.createSymbolicLink (settingsFile, false));
+
+    TavroSettingsFile settings (settingsFile);
+    EXPECT_EQ (settings.open(), TavroSettingsFile::Opened::setAside);
+    EXPECT_EQ (settings.getSetAsideFile().getParentDirectory(), kept.getParentDirectory());
+    EXPECT_EQ (settings.getSetAsideFile().loadFileAsString(), juce::String ("not XML"));
+
+    fillLikeTheWrapper (settings);
+    ASSERT_TRUE (settings.save());
+    EXPECT_TRUE (settingsFile.isSymbolicLink());
+    EXPECT_EQ (settingsFile.getLinkedTarget(), kept);
+    EXPECT_EQ (TavroSettingsFile (kept).open(), TavroSettingsFile::Opened::restored);
+}
+
 TEST_F (SettingsFileTest, AFailedSaveKeepsThePreviousFile)
 {
     TavroSettingsFile settings (settingsFile);

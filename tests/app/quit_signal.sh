@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Ending the app by a signal saves the last edit as the close button does: SIGTERM (logout,
+# shutdown), SIGHUP (its terminal closed) and SIGINT (Ctrl+C). The edit is a press in the piano
+# roll that stays held while the signal arrives: the app never saves in the middle of a gesture,
+# so nothing but the quit can have saved it. The app ends normally, and the next start shows the
+# edited phrase.
+#
+# Usage: quit_signal.sh <app executable> <work folder> TERM|HUP|INT
+set -euo pipefail
+
+app="$1"
+work="$2"
+signal="$3"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+source "$root/tests/app/settings_driver.sh"
+prepare_work
+
+start_xvfb
+start_app
+capture_roll "$work/roll-first.png"
+
+# Shift and a press on the first step toggle its rest: a change whatever the step held.
+read -r roll_x roll_y _ roll_height <<< "$(box roll)"
+xdotool mousemove --sync "$(screen_x $((roll_x + 2)))" "$(screen_y $((roll_y + roll_height / 2)))" \
+    keydown shift mousedown 1 keyup shift
+wait_for differs capture_roll "$work/roll-first.png" "$work/roll-edited.png" || fail "the press did not change the roll"
+
+kill -s "$signal" "$APP_PID"
+eventually negate app_running || fail "the app did not end on SIG$signal"
+status=0
+wait "$APP_PID" || status=$?
+APP_PID=""
+xdotool mouseup 1
+
+start_app
+wait_for equals capture_roll "$work/roll-edited.png" "$work/roll-restarted.png" \
+    || fail "the edit made before SIG$signal did not come back"
+close_with_close_button
+[ "$status" -eq 0 ] || fail "the app ended with status $status on SIG$signal"
+echo "PASS"
