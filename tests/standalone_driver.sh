@@ -136,10 +136,15 @@ click_control() {
     click_design $((x + w / 2)) $((y + h / 2))
 }
 
-start_app() {
+# Starts the app and finds its window, which may not be drawn yet.
+launch_app() {
     (cd "$work" && exec "$app") > "$work/app.log" 2>&1 &
     APP_PID=$!
     locate_window
+}
+
+start_app() {
+    launch_app
     eventually roll_settled || fail "the piano roll was never drawn"
 }
 

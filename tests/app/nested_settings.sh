@@ -20,8 +20,8 @@ sys.stdout.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE
 cp "$(settings_file)" "$work/nested.settings"
 
 start_xvfb
-start_app
-expect_status "Unreadable settings kept"
+start_app_reading_first_status
+expect_first_status "Unreadable settings kept"
 kept="$(settings_folder)/Varnel TAVRO.settings.unreadable"
 cmp -s "$kept" "$work/nested.settings" || fail "the unreadable file was not kept as $kept"
 

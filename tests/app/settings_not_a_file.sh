@@ -21,9 +21,8 @@ case "$kind" in
 esac
 
 start_xvfb
-start_app
-expect_status "cannot be saved to"
-status_contains "TAVRO.settings" || fail "the status line does not say where: $(status_text)"
+start_app_reading_first_status
+expect_first_status "cannot be saved to" "TAVRO.settings"
 
 close_with_close_button
 case "$kind" in

@@ -142,6 +142,17 @@ struct EditorHarness : ::testing::Test
 
     bool press (const juce::KeyPress& key) { return editor->keyPressed (key); }
 
+    static double now() { return juce::Time::getMillisecondCounterHiRes(); }
+
+    // Whether the status line's message is held for five seconds from when it was shown, which
+    // was at or after `shownFrom` (the counter read before the action that showed it) and is no
+    // later than now: true however long the action and the steps since took.
+    bool statusHeldForFiveSecondsSince (double shownFrom) const
+    {
+        constexpr double hold = 5000.0;
+        return editor->statusUntil >= shownFrom + hold && editor->statusUntil <= now() + hold;
+    }
+
     // Puts a phrase into the processor the way a restored host state does, and lets the editor
     // adopt it on its next tick.
     void adopt (const vn::Melody& phrase)

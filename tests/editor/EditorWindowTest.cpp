@@ -253,12 +253,13 @@ TEST_F (EditorWindow, StatusLineNamesTheBarsOfThePhrase)
 
 TEST_F (EditorWindow, AMessageHoldsTheStatusLineUntilItsTimeIsUp)
 {
+    const auto shown = now();
     editor->showStatus ("Saved / loaded successfully");
     editor->timerCallback();
     EXPECT_EQ (editor->statusLine.getText(), "Saved / loaded successfully");
-    EXPECT_NEAR (editor->statusUntil - juce::Time::getMillisecondCounterHiRes(), 5000.0, 1000.0);
+    EXPECT_TRUE (statusHeldForFiveSecondsSince (shown));
 
-    editor->statusUntil = juce::Time::getMillisecondCounterHiRes() - 1.0;
+    editor->statusUntil = now() - 1.0;
     editor->timerCallback();
     EXPECT_EQ (editor->statusLine.getText(), "145.0 BPM  /  Internal tempo  /  2 bars");
 }

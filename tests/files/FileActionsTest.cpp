@@ -57,12 +57,6 @@ struct FileActions : EditorHarness
 
     juce::String status() const { return editor->statusLine.getText(); }
 
-    bool statusHeldForFiveSeconds() const
-    {
-        const auto remaining = editor->statusUntil - juce::Time::getMillisecondCounterHiRes();
-        return remaining > 4000.0 && remaining <= 5000.0;
-    }
-
     // Everything an action may change, to show that a failure changed none of it.
     struct Snapshot
     {
@@ -134,10 +128,11 @@ TEST_F (FileActions, SaveMidiWritesTheWorkingPhraseAtThePlaybackTempoUnderAMidNa
         const auto expected = chosen.withFileExtension ("mid");
         expected.deleteFile();
 
+        const auto started = now();
         editor->completeFileAction (saveMidi, chosen);
 
         EXPECT_EQ (status(), succeeded) << c.chosen;
-        EXPECT_TRUE (statusHeldForFiveSeconds());
+        EXPECT_TRUE (statusHeldForFiveSecondsSince (started));
         ASSERT_TRUE (expected.existsAsFile()) << c.chosen;
         if (chosen != expected)
         {
@@ -270,9 +265,10 @@ TEST_F (FileActions, FailuresKeepThePhraseTheHistoriesAndExistingFiles)
     for (const auto& c : cases)
     {
         editor->timerCallback();
+        const auto started = now();
         editor->completeFileAction (c.action, c.chosen);
         EXPECT_EQ (status(), failed) << c.action << " " << c.chosen.getFullPathName();
-        EXPECT_TRUE (statusHeldForFiveSeconds());
+        EXPECT_TRUE (statusHeldForFiveSecondsSince (started));
         EXPECT_TRUE (snapshot() == before) << c.action << " " << c.chosen.getFullPathName();
     }
 
@@ -289,7 +285,7 @@ TEST_F (FileActions, StatusMessageGivesWayToTheTempoLineAfterFiveSeconds)
     editor->timerCallback();
     EXPECT_EQ (status(), succeeded) << "held";
 
-    editor->statusUntil = juce::Time::getMillisecondCounterHiRes() - 1.0;
+    editor->statusUntil = now() - 1.0;
     editor->timerCallback();
     EXPECT_TRUE (status().contains (" BPM  /  ")) << status();
 }
@@ -388,6 +384,7 @@ TEST_F (MidiDrag, EachDragWritesANewMidiFileAtThePlaybackTempo)
 {
     processor.currentTempo.store (137.6);
     dragOnce();
+    const auto secondDrag = now();
     dragOnce();
 
     const auto files = dragFiles();
@@ -402,7 +399,7 @@ TEST_F (MidiDrag, EachDragWritesANewMidiFileAtThePlaybackTempo)
 
     // This editor is not on the desktop, so the desktop cannot take a drag from it.
     EXPECT_EQ (status(), "Drag unavailable here. Use SAVE MIDI.");
-    EXPECT_TRUE (statusHeldForFiveSeconds());
+    EXPECT_TRUE (statusHeldForFiveSecondsSince (secondDrag));
     EXPECT_EQ (editor->workingMelody.tempo, processor.melody().tempo);
 }
 

@@ -8,9 +8,10 @@
 //
 // Usage: tavro_jack_timebase <client name>
 // Commands on standard input, one per line: "tempo <BPM>", "meter <beats per bar> <beat unit>"
-// (the whole timeline's; given while stopped), "play", "stop", "locate <frame>".
-// It answers each command with "ok" once JACK has taken it, and gives up the master role and
-// quits at the end of its input. 4/4 unless a meter is given.
+// (the whole timeline's; given while stopped), "play", "stop", "locate <frame>", "wait <frame>".
+// It answers each command with "ok" once JACK has taken it (a wait once the transport has
+// reached the frame), and gives up the master role and quits at the end of its input. 4/4
+// unless a meter is given.
 #include <jack/jack.h>
 #include <jack/transport.h>
 
@@ -111,6 +112,21 @@ void setTempo (jack_client_t* client, double bpm)
         usleep (1000);
 }
 
+// The transport moves on by JACK's cycles, which a busy machine runs later than the wall clock
+// would have them: what a test plays at transport frames has been played once the transport
+// stands at a later frame, however long that took.
+void waitForFrame (jack_client_t* client, jack_nframes_t frame)
+{
+    const auto transportFrame = [client]
+    {
+        jack_position_t position;
+        jack_transport_query (client, &position);
+        return position.frame;
+    };
+    while (transportFrame() < frame)
+        usleep (1000);
+}
+
 } // namespace
 
 int main (int argc, char** argv)
@@ -151,6 +167,8 @@ int main (int argc, char** argv)
             jack_transport_stop (client);
         else if (std::sscanf (line, "locate %lf", &value) == 1)
             jack_transport_locate (client, (jack_nframes_t) value);
+        else if (std::sscanf (line, "wait %lf", &value) == 1)
+            waitForFrame (client, (jack_nframes_t) value);
         else
         {
             std::fprintf (stderr, "unknown command: %s", line);

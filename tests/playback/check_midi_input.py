@@ -62,12 +62,15 @@ def read_keys(path):
 
 def read_notes(path):
     """(frame, note, velocity) of every message sent while the transport rolled, and of those
-    after it stopped; velocity 0 stands for a note-off."""
-    rolling, after, state = [], [], None
+    after it stopped; velocity 0 stands for a note-off. Also the frame where the transport
+    stopped, None if the capture never saw it stop."""
+    rolling, after, state, stopped_at = [], [], None, None
     for line in open(path):
         words = line.split()
         if words[0] in ("rolling", "stopped"):
             state = words[0]
+            if state == "stopped":
+                stopped_at = int(words[1])
             continue
         if words[0] == "audio":
             continue
@@ -86,7 +89,7 @@ def read_notes(path):
         else:
             fail("not a note message: " + line.strip())
         (rolling if state == "rolling" else after).append((frame, note, velocity))
-    return rolling, after
+    return rolling, after, stopped_at
 
 
 def check_pairs(notes, mode):
@@ -177,8 +180,14 @@ def main():
     phrase = read_phrase(os.path.join(work, "phrase.txt"))
     keys = read_keys(os.path.join(work, "schedule.txt"))
 
+    # Whatever the host does after the region, the region itself must have been played to its
+    # last key: a key still held at the stop keeps Play while held sounding.
+    last_key_frame = max(release for _, release, _ in keys)
     for mode in range(4):
-        rolling, after = read_notes(os.path.join(work, "capture%d.txt" % mode))
+        rolling, after, stopped_at = read_notes(os.path.join(work, "capture%d.txt" % mode))
+        if stopped_at is None or stopped_at <= last_key_frame:
+            fail("mode %d: the transport stopped at frame %s, before the region's last key at %d"
+                 % (mode, stopped_at, last_key_frame))
         check_mode(phrase, keys, mode, rolling, after, step_frames)
 
 

@@ -58,3 +58,16 @@ transport() {
     local reply
     read -r -t 5 reply <&8 && [ "$reply" = ok ] || fail "the timebase master did not take: $*"
 }
+
+# Waits until the rolling transport has reached a frame: JACK's cycles, and so the transport,
+# fall behind the wall clock on a busy machine, so a test that slept for the time its frames
+# take would stop the transport short of them.
+transport_reaches() { # frame
+    echo "wait $1" >&7
+    local reply
+    read -r -t 60 reply <&8 && [ "$reply" = ok ] || fail "the transport did not reach frame $1"
+}
+
+# Whether a capture client has recorded the transport's stop: the plug-in answers a stop in the
+# cycle that stops it, which the capture records with the stop.
+capture_saw_stop() { grep -q '^stopped ' "$1"; }

@@ -77,9 +77,11 @@ transport_open=1
 
 transport tempo "$tempo"
 transport play
-sleep "$(( 4 * bar / rate + 1 ))"
+transport_reaches "$(( 4 * bar ))"
 transport stop
-sleep 0.5
+for mode in "${modes[@]}"; do
+    wait_until 30 capture_saw_stop "$work/capture$mode.txt" || fail "capture client $mode did not see the transport stop"
+done
 
 # A capture is complete once its client has stopped.
 for pid in "${capture_pids[@]}"; do
