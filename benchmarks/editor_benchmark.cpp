@@ -4,6 +4,7 @@
 //
 // These need a display; without DISPLAY they are not registered and a note says so.
 #include "Editor.h"
+#include "../tests/unit/ProcessorAccess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,14 +17,14 @@ namespace
 struct OpenEditor
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    TavroProcessor processor;
+    ReportingProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor { processor.createEditorIfNeeded() };
 
     explicit OpenEditor (float scale)
     {
         // A playing phrase draws everything a paint can draw, play head included (from the
         // editor's next tick).
-        processor.phrasePosition.store (3.3);
+        processor.report ([] (tavro::PlaybackStatus& s) { s.phrasePosition = 3.3; });
         auto& tavroEditor = dynamic_cast<TavroEditor&> (*editor);
         tavroEditor.timerCallback();
         tavroEditor.setViewScale (scale);

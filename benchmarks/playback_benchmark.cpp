@@ -38,8 +38,8 @@ void reportRealTime (benchmark::State& state, int blockSize)
 void startTheBusiestPhrase (PlaybackHarness& h, int blockSize)
 {
     h.usePhrase (busiestPhrase());
-    h.setParameter ("follow", 0.0f);
-    h.processor.transportRequest.store (TavroProcessor::TransportRequest::play);
+    h.setParameter (tavro::parameters::follow.id, 0.0f);
+    h.processor.requestTransport (TavroProcessor::TransportRequest::play);
     h.midi.ensureSize (64 * 1024);
     h.buffer.setSize (2, blockSize, false, false, true);
 }
@@ -67,7 +67,7 @@ void stoppedAndSilent (benchmark::State& state)
 void playingWithoutPreview (benchmark::State& state)
 {
     PlaybackHarness h (sampleRate);
-    h.setParameter ("monitor", 0.0f);
+    h.setParameter (tavro::parameters::monitor.id, 0.0f);
     prepareToPlayTheBusiestPhrase (h, 512);
     for (auto _ : state)
         h.processor.processBlock (h.buffer, h.midi);
@@ -98,7 +98,7 @@ void heaviestWithKeys (benchmark::State& state)
 {
     constexpr int blockSize = 512;
     PlaybackHarness h (sampleRate);
-    h.setParameter ("midiInput", (float) state.range (0));
+    h.setParameter (tavro::parameters::midiInput.id, (float) state.range (0));
     const bool changing = state.range (1) != 0;
     const int keys[] = { 45, 41, 43, 40 };
     int block = 0;

@@ -30,7 +30,7 @@ struct FloorEditor : juce::AudioProcessorEditor
     explicit FloorEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p)
     {
         setOpaque (true);
-        setSize (TavroProcessor::defaultEditorWidth, TavroProcessor::defaultEditorHeight);
+        setSize (TavroProcessor::EditorSize::defaultWidth, TavroProcessor::EditorSize::defaultHeight);
     }
 
     void paint (juce::Graphics& g) override

@@ -54,8 +54,9 @@ StateContents contentsOf (const TavroProcessor& processor)
     contents.phrase = processor.melody();
     for (const auto* parameter : processor.getParameters())
         contents.parameters.push_back (parameter->getValue());
-    contents.editorWidth = processor.editorWidth.load();
-    contents.editorHeight = processor.editorHeight.load();
+    const auto editorSize = processor.editorSize();
+    contents.editorWidth = editorSize.width;
+    contents.editorHeight = editorSize.height;
     return contents;
 }
 

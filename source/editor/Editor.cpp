@@ -44,8 +44,8 @@ TavroEditor::TavroEditor (TavroProcessor& owner)
     setWantsKeyboardFocus (true);
     setLookAndFeel (&look);
     setResizable (true, true);
-    setResizeLimits (TavroProcessor::minEditorWidth, TavroProcessor::minEditorHeight, TavroProcessor::maxEditorWidth,
-                     TavroProcessor::maxEditorHeight);
+    using Size = TavroProcessor::EditorSize;
+    setResizeLimits (Size::minWidth, Size::minHeight, Size::maxWidth, Size::maxHeight);
     getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
 
     addSettingControls();
@@ -56,7 +56,8 @@ TavroEditor::TavroEditor (TavroProcessor& owner)
     addReadouts();
 
     ready = true;
-    setSize (audioProcessor.editorWidth.load(), audioProcessor.editorHeight.load());
+    const auto size = audioProcessor.editorSize();
+    setSize (size.width, size.height);
     resized();
     fitScreen (true);
     sync();
@@ -166,7 +167,7 @@ void TavroEditor::addCommandButtons()
 
 void TavroEditor::addParameterControls()
 {
-    toneBox.addItemList ({ "Soft lead", "Bright lead", "Pure sine" }, 1);
+    toneBox.addItemList (juce::StringArray (tavro::parameters::toneBoxTexts.data(), (int) tavro::parameters::toneBoxTexts.size()), 1);
 
     playButton.setName ("Play or stop melody");
     playButton.setComponentID ("transportPlay");
@@ -205,7 +206,7 @@ void TavroEditor::addParameterControls()
     inputBox.setName ("MIDI input");
     inputBox.setTooltip ("What keys played into TAVRO do: Transpose moves the melody to the key, Follow scale "
                          "moves it along its own scale, Play while held plays it only while a key is held.");
-    inputBox.addItemList (juce::StringArray (tavro::midiInputModeNames.data(), (int) tavro::midiInputModeNames.size()), 1);
+    inputBox.addItemList (tavro::parameters::midiInput.choiceNames(), 1);
 
     sizeBox.setName ("Display size");
     sizeBox.setComponentID ("viewSize");
@@ -220,12 +221,13 @@ void TavroEditor::addParameterControls()
 void TavroEditor::attachParameters()
 {
     using Attachments = juce::AudioProcessorValueTreeState;
+    namespace ids = tavro::parameters;
     auto& parameters = audioProcessor.state;
-    followAttachment = std::make_unique<Attachments::ButtonAttachment> (parameters, "follow", followToggle);
-    monitorAttachment = std::make_unique<Attachments::ButtonAttachment> (parameters, "monitor", monitorToggle);
-    toneAttachment = std::make_unique<Attachments::ComboBoxAttachment> (parameters, "tone", toneBox);
-    inputAttachment = std::make_unique<Attachments::ComboBoxAttachment> (parameters, "midiInput", inputBox);
-    levelAttachment = std::make_unique<Attachments::SliderAttachment> (parameters, "level", levelSlider);
+    followAttachment = std::make_unique<Attachments::ButtonAttachment> (parameters, ids::follow.id, followToggle);
+    monitorAttachment = std::make_unique<Attachments::ButtonAttachment> (parameters, ids::monitor.id, monitorToggle);
+    toneAttachment = std::make_unique<Attachments::ComboBoxAttachment> (parameters, ids::tone.id, toneBox);
+    inputAttachment = std::make_unique<Attachments::ComboBoxAttachment> (parameters, ids::midiInput.id, inputBox);
+    levelAttachment = std::make_unique<Attachments::SliderAttachment> (parameters, ids::level.id, levelSlider);
 
     // The attachment installs the parameter's own text; the level reads better as a percentage of
     // the loudest sensible preview, 0.5.
@@ -338,8 +340,9 @@ void TavroEditor::resized()
     for (auto* component : scaledComponents)
         component->setTransform (viewTransform);
 
-    audioProcessor.editorWidth.store (juce::jlimit (TavroProcessor::minEditorWidth, TavroProcessor::maxEditorWidth, getWidth()));
-    audioProcessor.editorHeight.store (juce::jlimit (TavroProcessor::minEditorHeight, TavroProcessor::maxEditorHeight, getHeight()));
+    using Size = TavroProcessor::EditorSize;
+    audioProcessor.setEditorSize ({ juce::jlimit (Size::minWidth, Size::maxWidth, getWidth()),
+                                    juce::jlimit (Size::minHeight, Size::maxHeight, getHeight()) });
     showScaleInSizeBox();
 }
 
@@ -454,9 +457,10 @@ void TavroEditor::adoptOutsideChange()
 
 void TavroEditor::showTransport()
 {
-    const bool playing = audioProcessor.playing.load();
-    const bool following = audioProcessor.following.load();
-    const bool localOverride = audioProcessor.localOverride.load();
+    const auto status = audioProcessor.playbackStatus();
+    const bool playing = status.playing;
+    const bool following = status.following;
+    const bool localOverride = status.localOverride;
 
     playButton.setButtonText (playing ? "STOP" : "PLAY");
 
@@ -471,12 +475,13 @@ void TavroEditor::showTransport()
 
 TavroEditor::TempoLine TavroEditor::currentTempoLine() const
 {
-    return { audioProcessor.currentTempo.load(),
-             audioProcessor.following.load(),
+    const auto status = audioProcessor.playbackStatus();
+    return { status.tempo,
+             status.following,
              workingMelody.length / 16,
-             audioProcessor.inputKey.load(),
-             audioProcessor.inputShift.load(),
-             (tavro::MidiInputMode) (int) midiInputMode->load() == tavro::MidiInputMode::followScale };
+             status.inputKey,
+             status.inputShift,
+             audioProcessor.parameterValues().midiInput() == tavro::MidiInputMode::followScale };
 }
 
 void TavroEditor::showTempoLine()
@@ -518,5 +523,5 @@ void TavroEditor::showStatus (const juce::String& text)
 void TavroEditor::playClicked()
 {
     using Request = TavroProcessor::TransportRequest;
-    audioProcessor.transportRequest.store (audioProcessor.playing.load() ? Request::stop : Request::play);
+    audioProcessor.requestTransport (audioProcessor.playbackStatus().playing ? Request::stop : Request::play);
 }

@@ -1,8 +1,9 @@
 // The editor window: every control, the piano roll, the file actions and the MIDI drag. The
 // editing commands with their undo history live in its WorkingPhrase, which it shows and calls.
 //
-// Message thread only. It reaches the processor through melody(), setMelody(), the phrase files
-// and the lock-free status atomics, never through the processor's phrase directly.
+// Message thread only. It reaches the processor through melody(), setMelody(), the phrase files,
+// the published playback status and the transport requests, never through the processor's
+// phrase directly.
 #pragma once
 
 #include "EditorImage.h"
@@ -217,7 +218,6 @@ private:
     int selectionShown = -1;
 
     std::optional<TempoLine> tempoLineShown; // none while a message holds the status line
-    const std::atomic<float>* midiInputMode = audioProcessor.state.getRawParameterValue ("midiInput");
 
     // Creates the tooltip window while the pointer is over the editor or any of its controls.
     struct PointerWatch final : juce::MouseListener

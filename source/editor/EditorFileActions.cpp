@@ -89,7 +89,7 @@ bool TavroEditor::openPhrase (const juce::File& file)
 vn::Melody TavroEditor::melodyForExport() const
 {
     auto exported = workingMelody;
-    exported.tempo = exportTempo (audioProcessor.currentTempo.load());
+    exported.tempo = exportTempo (audioProcessor.playbackStatus().tempo);
     return exported;
 }
 

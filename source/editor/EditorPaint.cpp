@@ -418,7 +418,7 @@ void TavroEditor::paintPlayHead (juce::Graphics& g) const
 
 void TavroEditor::movePlayHead()
 {
-    const double position = audioProcessor.phrasePosition.load();
+    const double position = audioProcessor.playbackStatus().phrasePosition;
     const auto area = roll().toFloat();
     std::optional<int> x;
     if (position >= 0.0)

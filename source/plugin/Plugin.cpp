@@ -35,21 +35,31 @@ public:
     float getValue() const override { return get() ? 1.0f : 0.0f; }
 };
 
+std::unique_ptr<SwitchParameter> switchParameter (const tavro::parameters::Switch& p)
+{
+    return std::make_unique<SwitchParameter> (juce::ParameterID { p.id, 0 }, p.name, p.defaultOn);
+}
+
+template <size_t count>
+std::unique_ptr<juce::AudioParameterChoice> choiceParameter (const tavro::parameters::Choice<count>& p)
+{
+    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { p.id, 0 }, p.name, p.choiceNames(), p.defaultIndex);
+}
+
 } // namespace
 
+// In the order the host sees them.
 juce::AudioProcessorValueTreeState::ParameterLayout TavroProcessor::parameters()
 {
+    using tavro::parameters::level;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<SwitchParameter> (juce::ParameterID { "follow", 0 }, "Follow DAW", true));
-    layout.add (std::make_unique<SwitchParameter> (juce::ParameterID { "monitor", 0 }, "Preview sound", true));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "level", 0 }, "Preview level",
-                                                             juce::NormalisableRange<float> (0.0f, 0.5f), 0.18f));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "tone", 0 }, "Preview tone",
-                                                              juce::StringArray { "Soft pluck", "Bright pluck", "Pure sine" }, 0));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "midiInput", 0 }, "MIDI input",
-                                                              juce::StringArray (tavro::midiInputModeNames.data(),
-                                                                                 (int) tavro::midiInputModeNames.size()),
-                                                              0));
+    layout.add (switchParameter (tavro::parameters::follow));
+    layout.add (switchParameter (tavro::parameters::monitor));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { level.id, 0 }, level.name,
+                                                             juce::NormalisableRange<float> (level.minimum, level.maximum),
+                                                             level.defaultValue));
+    layout.add (choiceParameter (tavro::parameters::tone));
+    layout.add (choiceParameter (tavro::parameters::midiInput));
     return layout;
 }
 
@@ -75,8 +85,7 @@ void TavroProcessor::prepareToPlay (double newSampleRate, int)
     heldKeys.releaseAll(); // their releases may never come; the latched key stays
     heldPosition = 0.0;
     transportRequest.store (TransportRequest::none);
-    playing.store (false);
-    localOverride.store (false);
+    publishedStatus.markStopped (true);
 
     for (size_t n = 0; n < noteHz.size(); ++n)
         noteHz[n] = 440.0 * std::pow (2.0, ((double) n - 69.0) / 12.0);
@@ -85,7 +94,7 @@ void TavroProcessor::prepareToPlay (double newSampleRate, int)
 void TavroProcessor::releaseResources()
 {
     transportRequest.store (TransportRequest::stop);
-    playing.store (false);
+    publishedStatus.markStopped (false);
     sequencer.restart = true;
 }
 
@@ -133,6 +142,42 @@ bool TavroProcessor::replacePhrase (const vn::Melody& candidate)
     phrase = candidate;
     ++changeCounter;
     return true;
+}
+
+tavro::PlaybackStatus TavroProcessor::playbackStatus() const noexcept
+{
+    return publishedStatus.read();
+}
+
+void TavroProcessor::publishStatus (const tavro::PlaybackStatus& blockStatus) noexcept
+{
+    publishedStatus.publish (blockStatus);
+}
+
+TavroProcessor::EditorSize TavroProcessor::editorSize() const noexcept
+{
+    return { editorWidth.load(), editorHeight.load() };
+}
+
+void TavroProcessor::setEditorSize (EditorSize size) noexcept
+{
+    editorWidth.store (size.width);
+    editorHeight.store (size.height);
+}
+
+void TavroProcessor::requestTransport (TransportRequest request) noexcept
+{
+    transportRequest.store (request);
+}
+
+TavroProcessor::TransportRequest TavroProcessor::pendingTransportRequest() const noexcept
+{
+    return transportRequest.load();
+}
+
+TavroProcessor::TransportRequest TavroProcessor::takeTransportRequest() noexcept
+{
+    return transportRequest.exchange (TransportRequest::none);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

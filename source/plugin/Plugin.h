@@ -3,26 +3,30 @@
 //
 // Threads: processBlock runs on the host's audio thread and touches shared state only through
 // one non-waiting try of phraseLock, the parameters' raw atomics, an exchange of
-// transportRequest and stores of the status atomics (the live MIDI input shift among them).
+// transportRequest and the published playback status (the live MIDI input shift among it).
 // Everything else (melody, setMelody, the state calls, the phrase files) runs on the message
 // thread or another non-audio thread.
 // prepareToPlay and releaseResources run while no block is processed and may write the audio
-// thread's members. Each shared member below names the threads that write and read it; the
-// atomics are independent, so a reader may see values of two different blocks.
+// thread's members. Each shared member below names the threads that write and read it.
 #pragma once
 
 #include "HostPositionHold.h"
 #include "Melody.h"
 #include "MidiInput.h"
+#include "Parameters.h"
+#include "PhraseStore.h"
+#include "PlaybackStatus.h"
 #include "PreviewVoices.h"
 #include "Sequencer.h"
+#include "StateFormat.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
 
-class TavroProcessor : public juce::AudioProcessor
+class TavroProcessor : public juce::AudioProcessor,
+                       public vn::PhraseStore
 {
 public:
     TavroProcessor();
@@ -51,48 +55,36 @@ public:
     bool isBusesLayoutSupported (const BusesLayout&) const override;
 
     // A copy of the live phrase. Any non-audio thread.
-    vn::Melody melody() const;
+    vn::Melody melody() const override;
 
-    // Replaces the live phrase when it is valid; false leaves everything unchanged.
-    bool setMelody (const vn::Melody&);
+    // Replaces the live phrase when it is valid; false leaves everything unchanged. Any
+    // non-audio thread.
+    bool setMelody (const vn::Melody&) override;
 
     // Phrase files: the phrase alone as MELODY XML. Message thread.
     bool savePhrase (const juce::File& file) const;
     bool loadPhrase (const juce::File& file);
 
     // The host parameters. Written by the host and the editor's attachments on non-audio
-    // threads; the audio thread reads only their raw atomics (followValue and the others below).
+    // threads; the audio thread reads only their raw values (parameterValues below).
     juce::AudioProcessorValueTreeState state;
 
-    // Status published once per block by the audio thread, read on the message thread.
-    // Writers: audio thread, prepareToPlay, releaseResources, setStateInformation.
-    // Reader: the editor's timer (PLAY/STOP caption, transport line).
-    std::atomic<bool> playing { false };
-    // Writers: audio thread, prepareToPlay, setStateInformation. Reader: the editor's timer.
-    std::atomic<bool> localOverride { false };
-    // Writer: audio thread. Reader: the editor's timer (transport and tempo lines, tempo slider).
-    std::atomic<bool> following { false };
-    // Writer: audio thread. Readers: the editor's timer and the MIDI export (message thread).
-    std::atomic<double> currentTempo { 145.0 };
-    // In quarter notes; -1 while not playing. Writer: audio thread. Reader: the editor's painting.
-    std::atomic<double> phrasePosition { -1.0 };
+    // The parameters' current values, typed. Any thread.
+    const tavro::ParameterValues& parameterValues() const noexcept { return values; }
 
-    // The key played in that sets the live shift (-1 while none does, and in mode Off) and the
-    // shift: semitones, or scale degrees in mode Follow scale. Writer: audio thread. Reader: the
-    // editor's timer (status line).
-    std::atomic<int32_t> inputKey { tavro::HeldKeys::noKey };
-    std::atomic<int32_t> inputShift { 0 };
+    // What the last block reported about playback. Written by the audio thread once per block,
+    // and marked stopped by prepareToPlay, releaseResources and setStateInformation; read on any
+    // thread (the editor's poll: PLAY/STOP caption, transport, tempo and status lines, play head;
+    // the MIDI export: the tempo).
+    tavro::PlaybackStatus playbackStatus() const noexcept;
 
-    // The sizes the editor can take, which are also the only sizes a restored state may carry.
-    static constexpr int32_t defaultEditorWidth = 1080, defaultEditorHeight = 936;
-    static constexpr int32_t minEditorWidth = 720, minEditorHeight = 624;
-    static constexpr int32_t maxEditorWidth = 1800, maxEditorHeight = 1560;
+    using EditorSize = vn::EditorSize;
 
-    // The remembered editor size. Writers: the editor's resized (message thread) and
-    // setStateInformation. Readers: the editor when it opens, getStateInformation (message or
-    // another non-audio host thread). The audio thread never touches them.
-    std::atomic<int32_t> editorWidth { defaultEditorWidth };
-    std::atomic<int32_t> editorHeight { defaultEditorHeight };
+    // The remembered editor size. Written by the editor's resized (message thread) and
+    // setStateInformation; read by the editor when it opens and by getStateInformation (message
+    // or another non-audio host thread). The audio thread never touches it.
+    EditorSize editorSize() const noexcept;
+    void setEditorSize (EditorSize) noexcept;
 
     enum class TransportRequest : int32_t
     {
@@ -102,11 +94,12 @@ public:
         followHost = 3  // drop the local override and follow the host transport again
     };
 
-    // A pending transport request. Writers: the editor's PLAY/STOP and Space (message thread),
-    // setStateInformation, prepareToPlay and releaseResources. Reader: the audio thread, which
-    // takes it with an exchange against none at the start of a block, so a later store replaces
-    // an untaken one.
-    std::atomic<TransportRequest> transportRequest { TransportRequest::none };
+    // Asks the audio thread to change the transport at the start of its next block; a later
+    // request replaces one not yet taken. Message thread (the editor's PLAY/STOP and Space).
+    void requestTransport (TransportRequest) noexcept;
+
+    // The request the next block takes, none when there is none. Any thread; it only looks.
+    TransportRequest pendingTransportRequest() const noexcept;
 
     // LV2 only. The processor constructed last on this thread, for the LV2 entry point to take
     // right after the framework has created it there (the framework constructs the processor on
@@ -117,6 +110,11 @@ public:
     // of the host's last position report in the block, if any, which the framework's LV2 wrapper
     // drops.
     void receiveLv2BarBeat (juce::Optional<double> barBeat) noexcept;
+
+protected:
+    // Reports one block's playback; audio thread. Protected so that a test can stand in for the
+    // audio thread when it shows the editor a transport no host drives.
+    void publishStatus (const tavro::PlaybackStatus&) noexcept;
 
 private:
     struct HostTransport;
@@ -144,7 +142,8 @@ private:
     double continueHostRun (const HostTransport& host) noexcept;
     void rememberHostRun (const HostTransport& host, const BlockTransport& transport, int numSamples) noexcept;
     BlockTransport decideTransport (const HostTransport& host, tavro::MidiInputMode mode) noexcept;
-    void publishStatus (const BlockTransport& transport) noexcept;
+    TransportRequest takeTransportRequest() noexcept;
+    tavro::PlaybackStatus transportStatus (const BlockTransport& transport) const noexcept;
     void playSpans (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const BlockTransport& transport,
                     tavro::MidiInputMode mode);
     bool playSpanEvents (juce::MidiBuffer& midi, int offset, int numSamples, int tone, double outputLevel);
@@ -157,7 +156,7 @@ private:
     void applyKeysUpTo (int sample, tavro::MidiInputMode mode) noexcept;
     int nextKeyChangeAfter (int sample, tavro::MidiInputMode mode) const noexcept;
     SpanTransport spanTransport (const BlockTransport& transport, tavro::MidiInputMode mode, int offset) const noexcept;
-    void publishInput (tavro::MidiInputMode mode) noexcept;
+    void addInputStatus (tavro::PlaybackStatus& status, tavro::MidiInputMode mode) const noexcept;
 
     // The hand-over of the phrase. phrase and changeCounter are written by setMelody, loadPhrase
     // and setStateInformation (non-audio threads, inside phraseLock, entered by spinning) and read
@@ -218,13 +217,24 @@ private:
     static constexpr int maxSpanSamples = 512;
     std::array<float, maxSpanSamples> spanOutput {};
 
-    // The parameters' raw values, looked up once so that the audio thread only loads atomics.
-    // Written through state on non-audio threads; read by the audio thread once per block.
-    std::atomic<float>* followValue = state.getRawParameterValue ("follow");
-    std::atomic<float>* monitorValue = state.getRawParameterValue ("monitor");
-    std::atomic<float>* levelValue = state.getRawParameterValue ("level");
-    std::atomic<float>* toneValue = state.getRawParameterValue ("tone");
-    std::atomic<float>* midiInputValue = state.getRawParameterValue ("midiInput");
+    // The parameters' values, typed. Written through state on non-audio threads; read by the
+    // audio thread once per block.
+    const tavro::ParameterValues values { state };
+
+    // Writers and readers: see playbackStatus().
+    tavro::PublishedPlaybackStatus publishedStatus;
+
+    // Writers: requestTransport (message thread), setStateInformation, prepareToPlay and
+    // releaseResources. Reader: the audio thread, which takes it with an exchange against none at
+    // the start of a block, so a later store replaces an untaken one.
+    std::atomic<TransportRequest> transportRequest { TransportRequest::none };
+
+    // Writers and readers: see editorSize().
+    std::atomic<int32_t> editorWidth { EditorSize::defaultWidth };
+    std::atomic<int32_t> editorHeight { EditorSize::defaultHeight };
+
+    // The parameters as a state block stores them.
+    std::vector<vn::StoredParameter> storedParameters() const;
 
     // LV2 only: the host's last reported position, carried across blocks it does not report.
     // Audio thread only.

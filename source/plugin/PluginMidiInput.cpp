@@ -16,7 +16,7 @@ constexpr uint8_t allSoundOff = 120, allNotesOff = 123;
 
 tavro::MidiInputMode TavroProcessor::inputMode() const noexcept
 {
-    return (tavro::MidiInputMode) (int32_t) midiInputValue->load();
+    return values.midiInput();
 }
 
 // The keys of every channel count alike; anything else that comes in is dropped with them, and
@@ -116,10 +116,10 @@ int TavroProcessor::nextKeyChangeAfter (int sample, tavro::MidiInputMode mode) c
     return std::numeric_limits<int>::max();
 }
 
-void TavroProcessor::publishInput (tavro::MidiInputMode mode) noexcept
+void TavroProcessor::addInputStatus (tavro::PlaybackStatus& blockStatus, tavro::MidiInputMode mode) const noexcept
 {
     const auto key = mode == tavro::MidiInputMode::off ? tavro::HeldKeys::noKey : heldKeys.latchedKey();
     const auto shift = tavro::shiftForKey (mode, key, playbackPhrase);
-    inputKey.store (key);
-    inputShift.store (mode == tavro::MidiInputMode::followScale ? shift.degrees : shift.semitones);
+    blockStatus.inputKey = key;
+    blockStatus.inputShift = mode == tavro::MidiInputMode::followScale ? shift.degrees : shift.semitones;
 }

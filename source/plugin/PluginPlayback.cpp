@@ -41,11 +41,6 @@ constexpr double fastestHostTempo = 400.0;
 // lies far below any musical jump.
 constexpr double hostBeatRounding = 2.0 * tavro::hostBeatResolution;
 
-bool isOn (const std::atomic<float>* rawValue) noexcept
-{
-    return rawValue->load() > 0.5f;
-}
-
 bool usablePosition (double ppq) noexcept
 {
     return std::isfinite (ppq) && std::abs (ppq) < largestHostPosition;
@@ -94,12 +89,13 @@ void TavroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     const auto hostTransport = decideTransport (host, mode);
     const auto transport = mode == tavro::MidiInputMode::playWhileHeld ? whileKeysHeld (hostTransport) : hostTransport;
-    publishStatus (transport);
+    auto blockStatus = transportStatus (transport);
     playSpans (buffer, midi, transport, mode);
     // The host's own run, whatever the keys play: it is what the next block's host report continues.
     rememberHostRun (host, hostTransport, buffer.getNumSamples());
     applyKeysUpTo (buffer.getNumSamples(), mode);
-    publishInput (mode);
+    addInputStatus (blockStatus, mode);
+    publishStatus (blockStatus);
 
     if (transport.playing && transport.usesLocalPosition)
         localPosition += buffer.getNumSamples() * transport.beatsPerSample;
@@ -172,7 +168,7 @@ void TavroProcessor::rememberHostRun (const HostTransport& host, const BlockTran
 // the keys plays on without being struck again.
 TavroProcessor::BlockTransport TavroProcessor::decideTransport (const HostTransport& host, tavro::MidiInputMode mode) noexcept
 {
-    const bool follows = isOn (followValue) && host.valid;
+    const bool follows = values.follow() && host.valid;
     bool restarts = follows != lastFollowing;
 
     // A host start or stop, or following a host that is already playing, ends a local override.
@@ -184,7 +180,7 @@ TavroProcessor::BlockTransport TavroProcessor::decideTransport (const HostTransp
         restarts = true;
     }
 
-    if (const auto request = transportRequest.exchange (TransportRequest::none); request != TransportRequest::none)
+    if (const auto request = takeTransportRequest(); request != TransportRequest::none)
     {
         overrideActive = request != TransportRequest::followHost;
         localPlaying = request == TransportRequest::play;
@@ -208,13 +204,17 @@ TavroProcessor::BlockTransport TavroProcessor::decideTransport (const HostTransp
              tempo / (sampleRate * 60.0) };
 }
 
-void TavroProcessor::publishStatus (const BlockTransport& transport) noexcept
+// The block's transport as the window shows it; the input fields follow once the block's keys
+// are applied.
+tavro::PlaybackStatus TavroProcessor::transportStatus (const BlockTransport& transport) const noexcept
 {
-    following.store (transport.following);
-    currentTempo.store (transport.tempo);
-    playing.store (transport.playing);
-    localOverride.store (overrideActive);
-    phrasePosition.store (transport.playing ? positionInPhrase (transport.position, playbackPhrase) : -1.0);
+    tavro::PlaybackStatus blockStatus;
+    blockStatus.playing = transport.playing;
+    blockStatus.localOverride = overrideActive;
+    blockStatus.following = transport.following;
+    blockStatus.tempo = transport.tempo;
+    blockStatus.phrasePosition = transport.playing ? positionInPhrase (transport.position, playbackPhrase) : -1.0;
+    return blockStatus;
 }
 
 // Keys played in take effect at their samples: unless the input is off, a span also ends where
@@ -222,8 +222,8 @@ void TavroProcessor::publishStatus (const BlockTransport& transport) noexcept
 void TavroProcessor::playSpans (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const BlockTransport& transport,
                                 tavro::MidiInputMode mode)
 {
-    const double outputLevel = isOn (monitorValue) ? (double) levelValue->load() : 0.0;
-    const int tone = (int) toneValue->load();
+    const double outputLevel = values.monitor() ? (double) values.level() : 0.0;
+    const int tone = values.tone();
     const int numSamples = buffer.getNumSamples();
 
     for (int offset = 0; offset < numSamples;)

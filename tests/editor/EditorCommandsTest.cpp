@@ -357,11 +357,11 @@ TEST_F (EditorEditing, CtrlZUndoesAndCtrlShiftZRedoes)
 TEST_F (EditorEditing, SpaceAndThePlayButtonRequestPlayOrStop)
 {
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::spaceKey)));
-    EXPECT_EQ (processor.transportRequest.load(), TavroProcessor::TransportRequest::play);
+    EXPECT_EQ (processor.pendingTransportRequest(), TavroProcessor::TransportRequest::play);
 
-    processor.playing.store (true);
+    processor.report ([] (tavro::PlaybackStatus& s) { s.playing = true; });
     click ("Play or stop melody");
-    EXPECT_EQ (processor.transportRequest.load(), TavroProcessor::TransportRequest::stop);
+    EXPECT_EQ (processor.pendingTransportRequest(), TavroProcessor::TransportRequest::stop);
     EXPECT_EQ (editor->workingMelody, processor.melody());
 }
 

@@ -4,6 +4,7 @@
 
 #include "Editor.h"
 #include "PhraseNotation.h"
+#include "ProcessorAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ inline bool displayAvailable()
 struct EditorHarness : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    TavroProcessor processor;
+    ReportingProcessor processor;
     std::unique_ptr<TavroEditor> editor;
 
     void SetUp() override

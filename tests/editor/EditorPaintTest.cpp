@@ -117,7 +117,7 @@ TEST_P (EditorPaint, PlayHeadFollowsThePhrasePosition)
     EXPECT_GT (withoutPlayHead, 300);
 
     // The play head moves with the editor's next tick.
-    processor.phrasePosition.store (1.125);
+    processor.report ([] (tavro::PlaybackStatus& s) { s.phrasePosition = 1.125; });
     editor->timerCallback();
     render();
     EXPECT_LE (nearestAcross (390.0f, y, playHeadColour), withoutPlayHead / 2);

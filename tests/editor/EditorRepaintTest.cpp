@@ -185,8 +185,11 @@ struct EditorRepaint : EditorInWindow, ::testing::WithParamInterface<int>
 
     void tickAt (double position, bool playing)
     {
-        processor.phrasePosition.store (position);
-        processor.playing.store (playing);
+        processor.report ([&] (tavro::PlaybackStatus& s)
+                          {
+                              s.phrasePosition = position;
+                              s.playing = playing;
+                          });
         editor->timerCallback();
     }
 };
@@ -208,8 +211,11 @@ const Change changes[] = {
     { "the host follows at another tempo",
       [] (EditorRepaint& t)
       {
-          t.processor.following.store (true);
-          t.processor.currentTempo.store (128.0);
+          t.processor.report ([] (tavro::PlaybackStatus& s)
+                              {
+                                  s.following = true;
+                                  s.tempo = 128.0;
+                              });
           t.tickAt (2.5, true);
       } },
     { "a shorter phrase arrives from outside",
@@ -222,7 +228,7 @@ const Change changes[] = {
     { "playback stops",
       [] (EditorRepaint& t)
       {
-          t.processor.following.store (false);
+          t.processor.report ([] (tavro::PlaybackStatus& s) { s.following = false; });
           t.tickAt (-1.0, false);
       } },
     // Last: the editor's own poll ends the message after 5 s, which must not fall between the
@@ -380,7 +386,7 @@ TEST_F (EditorOnScreen, ThePollKeepsRunningFromTheWindowsRefreshes)
 {
     for (const bool playing : { true, false, true })
     {
-        processor.playing.store (playing);
+        processor.report ([&] (tavro::PlaybackStatus& s) { s.playing = playing; });
         EXPECT_TRUE (runUntil ([&] { return editor->playButton.getButtonText() == (playing ? "STOP" : "PLAY"); }))
             << "the PLAY button did not follow the transport";
     }

@@ -45,8 +45,8 @@ TEST_P (EditorSizes, CanvasIsScaledCentredAndShownInTheSizeList)
     EXPECT_EQ (sizeBox.getSelectedId(), c.sizeId);
     EXPECT_EQ (sizeBox.getText(), c.sizeText);
 
-    EXPECT_EQ (processor.editorWidth.load(), c.width);
-    EXPECT_EQ (processor.editorHeight.load(), c.height);
+    EXPECT_EQ (processor.editorSize().width, c.width);
+    EXPECT_EQ (processor.editorSize().height, c.height);
 
     // Controls are drawn and hit through the same transform as the painting.
     auto& play = *editor->findChildWithID ("transportPlay");
@@ -77,22 +77,21 @@ TEST_F (EditorWindow, OpensAtTheRememberedSize)
 TEST_F (EditorWindow, OpeningNeverGrowsBeyondTheRememberedScale)
 {
     editor.reset();
-    processor.editorWidth.store (1800);
-    processor.editorHeight.store (624);
+    processor.setEditorSize ({ 1800, 624 });
     openEditor();
     EXPECT_EQ (editor->getWidth(), 720);
     EXPECT_EQ (editor->getHeight(), 624);
-    EXPECT_EQ (processor.editorWidth.load(), 720);
+    EXPECT_EQ (processor.editorSize().width, 720);
 }
 
 TEST_F (EditorWindow, ForcedSizesAreRememberedOnlyWithinTheLimits)
 {
     editor->setSize (1900, 1600);
-    EXPECT_EQ (processor.editorWidth.load(), 1800);
-    EXPECT_EQ (processor.editorHeight.load(), 1560);
+    EXPECT_EQ (processor.editorSize().width, 1800);
+    EXPECT_EQ (processor.editorSize().height, 1560);
     editor->setSize (600, 500);
-    EXPECT_EQ (processor.editorWidth.load(), 720);
-    EXPECT_EQ (processor.editorHeight.load(), 624);
+    EXPECT_EQ (processor.editorSize().width, 720);
+    EXPECT_EQ (processor.editorSize().height, 624);
 }
 
 TEST_F (EditorWindow, DisplaySizeItemsSetTheScale)
@@ -184,19 +183,19 @@ TEST_F (EditorWindow, ParameterControlsFollowTheHostParameters)
     EXPECT_EQ (level.getTextFromValue (level.getValue()), "36%");
 
     level.setValue (0.25, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (processor.state.getRawParameterValue ("level")->load(), 0.25f);
+    EXPECT_FLOAT_EQ (processor.parameterValues().level(), 0.25f);
 
     auto& follow = named<juce::Button> ("SYNC TO DAW");
     EXPECT_TRUE (follow.getToggleState());
     click (follow);
-    EXPECT_EQ (processor.state.getRawParameterValue ("follow")->load(), 0.0f);
+    EXPECT_FALSE (processor.parameterValues().follow());
 
     auto& tone = named<juce::ComboBox> ("Audition sound");
     EXPECT_EQ (tone.getText(), "Soft lead");
     tone.setSelectedId (3, juce::sendNotificationSync);
-    EXPECT_EQ (processor.state.getRawParameterValue ("tone")->load(), 2.0f);
+    EXPECT_EQ (processor.parameterValues().tone(), 2);
 
-    processor.state.getParameter ("monitor")->setValueNotifyingHost (0.0f);
+    hostParameter (processor, tavro::parameters::monitor.id).setValueNotifyingHost (0.0f);
     EXPECT_FALSE (named<juce::Button> ("MONITOR SOUND").getToggleState());
 }
 
@@ -217,10 +216,13 @@ struct EditorTransport : EditorHarness, ::testing::WithParamInterface<TransportC
 TEST_P (EditorTransport, TimerShowsThePlaybackState)
 {
     const auto& c = GetParam();
-    processor.playing.store (c.playing);
-    processor.following.store (c.following);
-    processor.localOverride.store (c.localOverride);
-    processor.currentTempo.store (128.26);
+    processor.report ([&] (tavro::PlaybackStatus& s)
+                      {
+                          s.playing = c.playing;
+                          s.following = c.following;
+                          s.localOverride = c.localOverride;
+                          s.tempo = 128.26;
+                      });
     editor->timerCallback();
 
     EXPECT_EQ (editor->findChildWithID ("transportPlay")->getName(), "Play or stop melody");
@@ -302,8 +304,7 @@ TEST_F (EditorWindow, StatusLineShowsTheKeyPlayedInAndItsShift)
 
     for (const auto& c : cases)
     {
-        auto* input = processor.state.getParameter ("midiInput");
-        input->setValueNotifyingHost (input->convertTo0to1 (c.mode));
+        setHostParameter (processor, tavro::parameters::midiInput.id, c.mode);
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, c.key, (juce::uint8) 100), 0);
@@ -325,10 +326,9 @@ TEST_F (EditorWindow, TheMidiInputBoxIsTheHostParameter)
     EXPECT_EQ (box.getText(), "Off");
 
     box.setSelectedItemIndex (2, juce::sendNotificationSync);
-    EXPECT_EQ (processor.state.getRawParameterValue ("midiInput")->load(), 2.0f);
+    EXPECT_EQ (processor.parameterValues().midiInput(), tavro::MidiInputMode::followScale);
 
-    auto* input = processor.state.getParameter ("midiInput");
-    input->setValueNotifyingHost (input->convertTo0to1 (3.0f));
+    setHostParameter (processor, tavro::parameters::midiInput.id, 3.0f);
     EXPECT_EQ (box.getText(), "Play while held");
 }
 
@@ -339,7 +339,7 @@ TEST_F (EditorWindow, ThePollRunsWithoutAWindow)
     ASSERT_EQ (editor->getPeer(), nullptr);
     for (const bool playing : { true, false })
     {
-        processor.playing.store (playing);
+        processor.report ([&] (tavro::PlaybackStatus& s) { s.playing = playing; });
         EXPECT_TRUE (runUntil ([&] { return editor->playButton.getButtonText() == (playing ? "STOP" : "PLAY"); }))
             << "the PLAY button did not follow the transport";
     }

@@ -123,7 +123,7 @@ TEST_F (FileActions, SaveMidiWritesTheWorkingPhraseAtThePlaybackTempoUnderAMidNa
     const auto phraseTempo = editor->workingMelody.tempo;
     for (const auto& c : cases)
     {
-        processor.currentTempo.store (c.playbackTempo);
+        processor.report ([&] (tavro::PlaybackStatus& s) { s.tempo = c.playbackTempo; });
         const auto chosen = file (c.chosen);
         const auto expected = chosen.withFileExtension ("mid");
         expected.deleteFile();
@@ -382,7 +382,7 @@ struct MidiDrag : FileActions
 
 TEST_F (MidiDrag, EachDragWritesANewMidiFileAtThePlaybackTempo)
 {
-    processor.currentTempo.store (137.6);
+    processor.report ([] (tavro::PlaybackStatus& s) { s.tempo = 137.6; });
     dragOnce();
     const auto secondDrag = now();
     dragOnce();

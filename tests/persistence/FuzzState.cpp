@@ -13,8 +13,8 @@ namespace
 void restoreAndCheck (const void* data, size_t size)
 {
     auto& processor = fuzzedProcessor();
-    processor.transportRequest.store (TavroProcessor::TransportRequest::play);
-    processor.playing.store (true);
+    processor.requestTransport (TavroProcessor::TransportRequest::play);
+    processor.report ([] (tavro::PlaybackStatus& s) { s.playing = true; });
     const ProcessorSnapshot before (processor);
 
     processor.setStateInformation (data, (int) size);
@@ -32,7 +32,7 @@ void restoreAndCheck (const void* data, size_t size)
 
     juce::MemoryBlock written;
     processor.getStateInformation (written);
-    processor.transportRequest.store (TavroProcessor::TransportRequest::play);
+    processor.requestTransport (TavroProcessor::TransportRequest::play);
     processor.setStateInformation (written.getData(), (int) written.getSize());
     require (ProcessorSnapshot (processor) == after, "a restored state does not restore to itself");
 }

@@ -2,7 +2,7 @@
 // and one processor for the whole run, made on first use and never destroyed.
 #pragma once
 
-#include "Plugin.h"
+#include "ProcessorAccess.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,10 +21,10 @@ inline void require (bool condition, const char* what)
     }
 }
 
-inline TavroProcessor& fuzzedProcessor()
+inline ReportingProcessor& fuzzedProcessor()
 {
     static const auto* gui = new juce::ScopedJuceInitialiser_GUI();
-    static auto* processor = new TavroProcessor();
+    static auto* processor = new ReportingProcessor();
     juce::ignoreUnused (gui);
     return *processor;
 }

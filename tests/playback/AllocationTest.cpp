@@ -138,7 +138,7 @@ TEST (PlaybackAllocations, AudioThreadAllocatesNothing)
     other.generate (false);
 
     const auto hostAt = [] (double ppq, bool playing) { return [=] (PlaybackHarness& h) { h.host.report (ppq, 150.0, playing); }; };
-    const auto request = [] (TavroProcessor::TransportRequest r) { return [=] (PlaybackHarness& h) { h.processor.transportRequest.store (r); }; };
+    const auto request = [] (TavroProcessor::TransportRequest r) { return [=] (PlaybackHarness& h) { h.processor.requestTransport (r); }; };
     const auto phrase = [] (vn::Melody m) { return [=] (PlaybackHarness& h) { h.usePhrase (m); }; };
     const auto parameter = [] (const char* id, float v) { return [=] (PlaybackHarness& h) { h.setParameter (id, v); }; };
     const auto nothing = [] (PlaybackHarness&) {};
@@ -154,24 +154,24 @@ TEST (PlaybackAllocations, AudioThreadAllocatesNothing)
         { "local play", 2048, request (TavroProcessor::TransportRequest::play) },
         { "follow off", 512, parameter ("follow", 0.0f) },
         { "monitor off", 333, parameter ("monitor", 0.0f) },
-        { "bright tone, loud", 512, [] (PlaybackHarness& h) { h.setParameter ("monitor", 1.0f); h.setParameter ("tone", 1.0f); h.setParameter ("level", 0.5f); } },
-        { "host back", 512, [&] (PlaybackHarness& h) { h.setParameter ("follow", 1.0f); h.processor.transportRequest.store (TavroProcessor::TransportRequest::followHost); h.usePhrase (busy); } },
+        { "bright tone, loud", 512, [] (PlaybackHarness& h) { h.setParameter (tavro::parameters::monitor.id, 1.0f); h.setParameter (tavro::parameters::tone.id, 1.0f); h.setParameter (tavro::parameters::level.id, 0.5f); } },
+        { "host back", 512, [&] (PlaybackHarness& h) { h.setParameter (tavro::parameters::follow.id, 1.0f); h.processor.requestTransport (TavroProcessor::TransportRequest::followHost); h.usePhrase (busy); } },
         { "host gone", 64, [] (PlaybackHarness& h) { h.host.reportNothing(); } },
         { "host at 500 BPM", 512, [] (PlaybackHarness& h) { h.host.report (4.0, 500.0, true); } },
         { "host stops", 512, hostAt (9.0, false) },
         { "single sample", 1, nothing },
-        { "transpose, a key", 512, [] (PlaybackHarness& h) { h.setParameter ("midiInput", 1.0f); h.host.report (2.0, 150.0, true);
+        { "transpose, a key", 512, [] (PlaybackHarness& h) { h.setParameter (tavro::parameters::midiInput.id, 1.0f); h.host.report (2.0, 150.0, true);
                                                               keys (h, 1, 100); } },
-        { "follow scale, keys at many samples", 512, [] (PlaybackHarness& h) { h.setParameter ("midiInput", 2.0f); keys (h, 200, 2); } },
+        { "follow scale, keys at many samples", 512, [] (PlaybackHarness& h) { h.setParameter (tavro::parameters::midiInput.id, 2.0f); keys (h, 200, 2); } },
         { "more keys than a block takes", 3000, [] (PlaybackHarness& h) { keys (h, 1500, 2); } },
-        { "play while held, a key", 512, [] (PlaybackHarness& h) { h.setParameter ("midiInput", 3.0f); keys (h, 1, 10); } },
+        { "play while held, a key", 512, [] (PlaybackHarness& h) { h.setParameter (tavro::parameters::midiInput.id, 3.0f); keys (h, 1, 10); } },
         { "play while held, all notes off", 512, [] (PlaybackHarness& h) { h.midi.addEvent (juce::MidiMessage::allNotesOff (1), 30); } },
         { "a long system exclusive message among the keys", 512, [] (PlaybackHarness& h) {
               const std::vector<juce::uint8> bytes (300, 0x11);
               h.midi.addEvent (juce::MidiMessage::createSysExMessage (bytes.data(), (int) bytes.size()), 40);
               keys (h, 4, 50); } },
         { "play while held, keys in short blocks", 16, [] (PlaybackHarness& h) { keys (h, 4, 3); } },
-        { "input off again", 512, [] (PlaybackHarness& h) { h.setParameter ("midiInput", 0.0f); keys (h, 20, 20); } },
+        { "input off again", 512, [] (PlaybackHarness& h) { h.setParameter (tavro::parameters::midiInput.id, 0.0f); keys (h, 20, 20); } },
     };
 
     for (const auto format : { juce::AudioProcessor::wrapperType_Undefined, juce::AudioProcessor::wrapperType_LV2 })

@@ -65,9 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& processor = fuzzedProcessor();
     processor.prepareToPlay (48000.0, blockSize);
-    processor.transportRequest.store (TavroProcessor::TransportRequest::play);
-    auto* mode = processor.state.getParameter ("midiInput");
-    mode->setValueNotifyingHost (0.0f);
+    processor.requestTransport (TavroProcessor::TransportRequest::play);
+    hostParameter (processor, tavro::parameters::midiInput.id).setValueNotifyingHost (0.0f);
 
     juce::AudioBuffer<float> audio (2, blockSize);
     juce::MidiBuffer midi;
@@ -78,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     {
         processor.processBlock (audio, midi);
         checkSent (midi, sounding);
-        const auto key = processor.inputKey.load();
+        const auto key = processor.playbackStatus().inputKey;
         require (key >= tavro::HeldKeys::noKey && key < 128, "a published key outside the keyboard");
         midi.clear();
     };
@@ -125,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // Every key released, the transport stopped: nothing may go on sounding.
     const uint8_t allNotesOff[] = { 0xB0, 123, 0 };
     midi.addEvent (allNotesOff, 3, 0);
-    processor.transportRequest.store (TavroProcessor::TransportRequest::stop);
+    processor.requestTransport (TavroProcessor::TransportRequest::stop);
     runBlock();
     runBlock();
     for (const auto& [note, on] : sounding)

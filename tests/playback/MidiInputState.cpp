@@ -7,6 +7,7 @@
 //
 // Usage: tavro_midi_input_state <plug-in URI> <mode 0..3> <state folder>
 #include "Plugin.h"
+#include "ProcessorAccess.h"
 #include "PrintPhraseDegrees.h"
 
 #include <iostream>
@@ -60,10 +61,8 @@ int main (int argc, char** argv)
     if (! processor.setMelody (phrase))
         return 1;
 
-    auto* follow = processor.state.getParameter ("follow");
-    follow->setValueNotifyingHost (1.0f);
-    auto* mode = processor.state.getParameter ("midiInput");
-    mode->setValueNotifyingHost (mode->convertTo0to1 ((float) juce::String (argv[2]).getIntValue()));
+    hostParameter (processor, tavro::parameters::follow.id).setValueNotifyingHost (1.0f);
+    setHostParameter (processor, tavro::parameters::midiInput.id, (float) juce::String (argv[2]).getIntValue());
 
     juce::MemoryBlock state;
     processor.getStateInformation (state);

@@ -79,18 +79,18 @@ TEST (PlaybackThreads, EditsAtMouseRateWhileTheAudioThreadPlays)
         tornReads += seen == first || seen == second ? 0 : 1;
 
         if (i % 20 == 0)
-            h.processor.transportRequest.store (requests[(size_t) (i / 20) % requests.size()]);
+            h.processor.requestTransport (requests[(size_t) (i / 20) % requests.size()]);
         if (i % 7 == 0)
-            h.setParameter ("level", (float) (i % 50) / 100.0f);
+            h.setParameter (tavro::parameters::level.id, (float) (i % 50) / 100.0f);
         if (i % 31 == 0)
-            h.setParameter ("monitor", (float) ((i / 31) % 2));
+            h.setParameter (tavro::parameters::monitor.id, (float) ((i / 31) % 2));
         if (i % 13 == 0)
-            h.setParameter ("midiInput", (float) ((i / 13) % 4));
+            h.setParameter (tavro::parameters::midiInput.id, (float) ((i / 13) % 4));
 
-        [[maybe_unused]] const bool polled = h.processor.playing.load() || h.processor.following.load()
-                                             || h.processor.localOverride.load() || h.processor.currentTempo.load() > 0.0
-                                             || h.processor.phrasePosition.load() > 0.0
-                                             || h.processor.inputKey.load() > 0 || h.processor.inputShift.load() != 0;
+        [[maybe_unused]] const bool polled = h.processor.playbackStatus().playing || h.processor.playbackStatus().following
+                                             || h.processor.playbackStatus().localOverride || h.processor.playbackStatus().tempo > 0.0
+                                             || h.processor.playbackStatus().phrasePosition > 0.0
+                                             || h.processor.playbackStatus().inputKey > 0 || h.processor.playbackStatus().inputShift != 0;
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
 

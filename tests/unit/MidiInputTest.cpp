@@ -58,7 +58,7 @@ std::vector<SentNote> playWithKeys (PlaybackHarness& h, int numSamples, const st
 
 void setMode (PlaybackHarness& h, MidiInputMode mode)
 {
-    h.setParameter ("midiInput", (float) mode);
+    h.setParameter (tavro::parameters::midiInput.id, (float) mode);
 }
 
 // Events at one sample come in a fixed order only by kind; this sorts the rest by pitch.
@@ -324,8 +324,8 @@ TEST (MidiInputPlayback, OffPlaysExactlyAsWithoutInput)
         fed.advanceHost (512);
         quiet.advanceHost (512);
     }
-    EXPECT_EQ (fed.processor.inputKey.load(), tavro::HeldKeys::noKey);
-    EXPECT_EQ (fed.processor.inputShift.load(), 0);
+    EXPECT_EQ (fed.processor.playbackStatus().inputKey, tavro::HeldKeys::noKey);
+    EXPECT_EQ (fed.processor.playbackStatus().inputShift, 0);
 }
 
 // The shift takes effect at the first step onset at or after the key; notes that began before
@@ -427,8 +427,8 @@ TEST (MidiInputPlayback, KeysInOrderReleasedAndLatched)
         if (n.velocity > 0)
             pitches.push_back (n.note);
     EXPECT_EQ (pitches, (std::vector<int> { 48, 55, 52, 55, 55, 43, 43 }));
-    EXPECT_EQ (h.processor.inputKey.load(), 43);
-    EXPECT_EQ (h.processor.inputShift.load(), -5);
+    EXPECT_EQ (h.processor.playbackStatus().inputKey, 43);
+    EXPECT_EQ (h.processor.playbackStatus().inputShift, -5);
 }
 
 TEST (MidiInputPlayback, PlayWhileHeldStartsAtTheFirstStepOnTheFirstKeyAndStopsOnTheLastRelease)
@@ -456,7 +456,7 @@ TEST (MidiInputPlayback, PlayWhileHeldStartsAtTheFirstStepOnTheFirstKeyAndStopsO
         PlaybackHarness h;
         h.usePhrase (phrase);
         setMode (h, MidiInputMode::playWhileHeld);
-        h.setParameter ("follow", c.follow ? 1.0f : 0.0f);
+        h.setParameter (tavro::parameters::follow.id, c.follow ? 1.0f : 0.0f);
         if (c.hostReports)
             h.host.report (5.3, c.follow ? c.tempo : 90.0, c.hostPlaying);
 
@@ -478,8 +478,8 @@ TEST (MidiInputPlayback, PlayWhileHeldStartsAtTheFirstStepOnTheFirstKeyAndStopsO
             { secondPress + step, 1, 49, 88, true },
         };
         EXPECT_EQ (played, expected);
-        EXPECT_TRUE (h.processor.playing.load());
-        EXPECT_EQ (h.processor.currentTempo.load(), c.tempo);
+        EXPECT_TRUE (h.processor.playbackStatus().playing);
+        EXPECT_EQ (h.processor.playbackStatus().tempo, c.tempo);
     }
 }
 
@@ -493,9 +493,9 @@ TEST (MidiInputPlayback, PreparingAgainOrAllNotesOffReleasesTheKeysAndKeepsTheLa
         PlaybackHarness h;
         h.usePhrase (phraseOf (16, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", 50));
         setMode (h, MidiInputMode::playWhileHeld);
-        h.setParameter ("follow", 0.0f);
+        h.setParameter (tavro::parameters::follow.id, 0.0f);
         runWithKeys (h, 512, { { 0, 52, true } });
-        EXPECT_TRUE (h.processor.playing.load());
+        EXPECT_TRUE (h.processor.playbackStatus().playing);
 
         if (prepare)
         {
@@ -509,9 +509,9 @@ TEST (MidiInputPlayback, PreparingAgainOrAllNotesOffReleasesTheKeysAndKeepsTheLa
             EXPECT_EQ (h.run (512), (std::vector<SentNote> { { 10, 1, 52, 0, true } }));
         }
         EXPECT_TRUE (runWithKeys (h, 512, {}).empty());
-        EXPECT_FALSE (h.processor.playing.load());
-        EXPECT_EQ (h.processor.inputKey.load(), 52);
-        EXPECT_EQ (h.processor.inputShift.load(), 4);
+        EXPECT_FALSE (h.processor.playbackStatus().playing);
+        EXPECT_EQ (h.processor.playbackStatus().inputKey, 52);
+        EXPECT_EQ (h.processor.playbackStatus().inputShift, 4);
     }
 }
 
@@ -593,8 +593,8 @@ TEST (MidiInputPlayback, TheLiveShiftIsPublishedAndTheInputNeverReachesTheOutput
         EXPECT_FALSE (sent.empty());
         for (const auto& n : sent)
             EXPECT_TRUE (n.channel == 1 && (n.velocity == 0 || n.velocity == 88 || n.velocity == 118)) << n;
-        EXPECT_EQ (h.processor.inputKey.load(), c.publishedKey) << (int) c.mode;
-        EXPECT_EQ (h.processor.inputShift.load(), c.shift) << (int) c.mode;
+        EXPECT_EQ (h.processor.playbackStatus().inputKey, c.publishedKey) << (int) c.mode;
+        EXPECT_EQ (h.processor.playbackStatus().inputShift, c.shift) << (int) c.mode;
     }
 }
 
@@ -618,7 +618,7 @@ std::vector<int> pitchesOf (const std::vector<SentNote>& notes)
 std::vector<SentNote> startWithKeyHeld (PlaybackHarness& h, MidiInputMode mode, int key)
 {
     if (mode != MidiInputMode::playWhileHeld)
-        h.processor.transportRequest.store (TavroProcessor::TransportRequest::play);
+        h.processor.requestTransport (TavroProcessor::TransportRequest::play);
     return runWithKeys (h, 1, { { 0, key, true } });
 }
 
@@ -726,7 +726,7 @@ TEST (MidiInputPlayback, EveryNoteOnGetsItsOwnNoteOffAcrossTempoChangesAndKeys)
         setMode (h, c.mode);
         const bool hostPlays = c.start == Start::hostPlays;
         if (c.start == Start::localPlay)
-            h.processor.transportRequest.store (TavroProcessor::TransportRequest::play);
+            h.processor.requestTransport (TavroProcessor::TransportRequest::play);
 
         std::vector<SentNote> played;
         std::vector<double> beatOf; // of each note sent
@@ -761,7 +761,7 @@ TEST (MidiInputPlayback, EveryNoteOnGetsItsOwnNoteOffAcrossTempoChangesAndKeys)
         }
         const double end = beat;
         h.host.report (beat, 120.0, false);
-        h.processor.transportRequest.store (TavroProcessor::TransportRequest::stop);
+        h.processor.requestTransport (TavroProcessor::TransportRequest::stop);
         for (const auto& n : runWithKeys (h, 16, { { 0, key, false } }))
         {
             played.push_back (n);
@@ -803,7 +803,7 @@ TEST (MidiInputPlayback, PlayWhileHeldStartsAtTheFirstStepWheneverTheModeStartsW
             SCOPED_TRACE (::testing::Message() << "mode " << (int) other << " for " << otherBlocks << " blocks");
             PlaybackHarness h;
             h.usePhrase (phrase);
-            h.setParameter ("follow", 0.0f);
+            h.setParameter (tavro::parameters::follow.id, 0.0f);
             setMode (h, MidiInputMode::playWhileHeld);
             playWithKeys (h, 512 * 30, { { 0, 48, true } }); // into the third step
 
@@ -813,7 +813,7 @@ TEST (MidiInputPlayback, PlayWhileHeldStartsAtTheFirstStepWheneverTheModeStartsW
             const auto played = byTime (runWithKeys (h, 512, {}));
             ASSERT_FALSE (played.empty());
             EXPECT_EQ (played.back(), (SentNote { 0, 1, 48, vn::plainVelocity, true })) << ::testing::PrintToString (played);
-            EXPECT_EQ (h.processor.phrasePosition.load(), 0.0);
+            EXPECT_EQ (h.processor.playbackStatus().phrasePosition, 0.0);
         }
 }
 
@@ -854,16 +854,16 @@ TEST (MidiInputPlayback, PlayWhileHeldPlaysOnThroughTransportChanges)
         {
             h->usePhrase (phrase);
             setMode (*h, MidiInputMode::playWhileHeld);
-            h->setParameter ("follow", c.before.follow ? 1.0f : 0.0f);
+            h->setParameter (tavro::parameters::follow.id, c.before.follow ? 1.0f : 0.0f);
             h->host.report (3.3, tempo, c.before.hostPlaying);
         }
         auto expected = playWithKeys (steady, 512 * 20, keys);
         auto played = playWithKeys (changed, 512 * 20, keys);
         ASSERT_EQ (played, expected);
 
-        changed.setParameter ("follow", c.after.follow ? 1.0f : 0.0f);
+        changed.setParameter (tavro::parameters::follow.id, c.after.follow ? 1.0f : 0.0f);
         changed.host.report (7.1, tempo, c.after.hostPlaying);
-        changed.processor.transportRequest.store (c.after.request);
+        changed.processor.requestTransport (c.after.request);
         for (const auto& n : playWithKeys (changed, 512 * 20, {}))
             played.push_back ({ n.sample + 512 * 20, n.channel, n.note, n.velocity, n.isNote });
         for (const auto& n : playWithKeys (steady, 512 * 20, {}))
@@ -906,9 +906,9 @@ TEST (MidiInputPlayback, KeyMessagesWithBytesOf128AndAboveAreDroppedInEveryMode)
                 feed (fed, block == 1 ? c.messages : std::vector<RawMessage> {});
                 feed (reference, block == 1 ? valid : std::vector<RawMessage> {});
                 ASSERT_EQ (fed.run (512), reference.run (512)) << block;
-                EXPECT_EQ (fed.processor.inputKey.load(), reference.processor.inputKey.load()) << block;
-                EXPECT_EQ (fed.processor.inputShift.load(), reference.processor.inputShift.load()) << block;
-                EXPECT_EQ (fed.processor.playing.load(), reference.processor.playing.load()) << block;
+                EXPECT_EQ (fed.processor.playbackStatus().inputKey, reference.processor.playbackStatus().inputKey) << block;
+                EXPECT_EQ (fed.processor.playbackStatus().inputShift, reference.processor.playbackStatus().inputShift) << block;
+                EXPECT_EQ (fed.processor.playbackStatus().playing, reference.processor.playbackStatus().playing) << block;
                 fed.advanceHost (512);
                 reference.advanceHost (512);
             }
@@ -922,12 +922,12 @@ TEST (MidiInputPlayback, AKeyOutsideItsBlockCountsAtTheBlocksNearestSample)
     PlaybackHarness h;
     h.usePhrase (phraseOf (16, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", 50));
     setMode (h, MidiInputMode::playWhileHeld);
-    h.setParameter ("follow", 0.0f);
+    h.setParameter (tavro::parameters::follow.id, 0.0f);
 
     feed (h, { { -40, { 0x90, 52, 100 } } });
     h.run (512);
-    EXPECT_TRUE (h.processor.playing.load());
-    EXPECT_EQ (h.processor.inputKey.load(), 52);
+    EXPECT_TRUE (h.processor.playbackStatus().playing);
+    EXPECT_EQ (h.processor.playbackStatus().inputKey, 52);
 
     feed (h, { { 512 + 7, { 0x80, 52, 0 } } });
     const auto sent = h.run (512);
@@ -936,7 +936,7 @@ TEST (MidiInputPlayback, AKeyOutsideItsBlockCountsAtTheBlocksNearestSample)
     EXPECT_EQ (sent.back().velocity, 0);
     feed (h, {});
     EXPECT_TRUE (h.run (512).empty());
-    EXPECT_FALSE (h.processor.playing.load());
+    EXPECT_FALSE (h.processor.playbackStatus().playing);
 }
 
 // A message too large for the framework's MIDI buffer, stored before a key, leaves the buffer's
@@ -958,6 +958,6 @@ TEST (MidiInputPlayback, KeysAfterALongSystemExclusiveMessage)
         h.midi.addEvent (sysex.data(), c.size, 0);
         h.midi.addEvent (juce::MidiMessage::noteOn (1, 50, (juce::uint8) 100), 1);
         h.run (512);
-        EXPECT_EQ (h.processor.inputKey.load(), c.keyTaken ? 50 : tavro::HeldKeys::noKey);
+        EXPECT_EQ (h.processor.playbackStatus().inputKey, c.keyTaken ? 50 : tavro::HeldKeys::noKey);
     }
 }

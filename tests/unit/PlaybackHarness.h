@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Plugin.h"
+#include "ProcessorAccess.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -117,10 +118,9 @@ struct PlaybackHarness
         host.report (ppq + numSamples * bpm / (60.0 * rate), bpm, true);
     }
 
-    void setParameter (const char* id, float plainValue)
+    void setParameter (const char* id, float value)
     {
-        auto* parameter = processor.state.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+        setHostParameter (processor, id, value);
     }
 
     void usePhrase (const vn::Melody& phrase)

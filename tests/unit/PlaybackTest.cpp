@@ -39,7 +39,7 @@ struct Status
 
 Status statusOf (const TavroProcessor& p)
 {
-    return { p.playing.load(), p.following.load(), p.localOverride.load(), p.currentTempo.load(), p.phrasePosition.load() };
+    return { p.playbackStatus().playing, p.playbackStatus().following, p.playbackStatus().localOverride, p.playbackStatus().tempo, p.playbackStatus().phrasePosition };
 }
 
 } // namespace
@@ -65,8 +65,8 @@ TEST (PlaybackTransport, FollowingAPlayingHostPlaysFromItsPosition)
     h.host.report (6.0, hostTempo, true);
 
     auto notes = h.runBlocks (1, 512);
-    EXPECT_EQ (h.processor.currentTempo.load(), hostTempo);
-    EXPECT_DOUBLE_EQ (h.processor.phrasePosition.load(), 2.0);
+    EXPECT_EQ (h.processor.playbackStatus().tempo, hostTempo);
+    EXPECT_DOUBLE_EQ (h.processor.playbackStatus().phrasePosition, 2.0);
     for (const auto& n : h.runBlocks (40, 512))
         notes.push_back ({ n.sample + 512, n.channel, n.note, n.velocity, n.isNote });
 
@@ -134,12 +134,12 @@ TEST (PlaybackTransport, FollowLocalPlayAndStopInTheOrderOfEvents)
         for (const auto& b : scenario.blocks)
         {
             SCOPED_TRACE (::testing::Message() << "block " << index++);
-            h.setParameter ("follow", b.follow ? 1.0f : 0.0f);
+            h.setParameter (tavro::parameters::follow.id, b.follow ? 1.0f : 0.0f);
             if (b.host == Host::absent)
                 h.host.reportNothing();
             else
                 h.host.report (8.0, hostTempo, b.host == Host::playing);
-            h.processor.transportRequest.store (b.request);
+            h.processor.requestTransport (b.request);
 
             h.run (512);
             const auto s = statusOf (h.processor);
@@ -147,7 +147,7 @@ TEST (PlaybackTransport, FollowLocalPlayAndStopInTheOrderOfEvents)
             EXPECT_EQ (s.following, b.following);
             EXPECT_EQ (s.localOverride, b.localOverride);
             EXPECT_EQ (s.tempo, b.tempo);
-            EXPECT_EQ (h.processor.transportRequest.load(), Request::none);
+            EXPECT_EQ (h.processor.pendingTransportRequest(), Request::none);
         }
     }
 }
@@ -158,16 +158,16 @@ TEST (PlaybackTransport, FollowingBeginningOrEndingRestartsTheNotesUnderWay)
     auto phrase = phraseOf (16, "0");
     phrase.tempo = (int) phraseTempo;
     h.usePhrase (phrase);
-    h.setParameter ("follow", 0.0f);
+    h.setParameter (tavro::parameters::follow.id, 0.0f);
     h.host.report (0.0, hostTempo, false);
-    h.processor.transportRequest.store (Request::play);
+    h.processor.requestTransport (Request::play);
     EXPECT_EQ (h.run (512), (std::vector<SentNote> { { 0, vn::midiChannel, 48, vn::plainVelocity, true } }));
     EXPECT_TRUE (h.run (512).empty()) << "a seamless block";
 
     const std::vector<SentNote> restarted { { 0, vn::midiChannel, 48, 0, true }, { 0, vn::midiChannel, 48, vn::plainVelocity, true } };
-    h.setParameter ("follow", 1.0f);
+    h.setParameter (tavro::parameters::follow.id, 1.0f);
     EXPECT_EQ (h.run (512), restarted);
-    h.setParameter ("follow", 0.0f);
+    h.setParameter (tavro::parameters::follow.id, 0.0f);
     EXPECT_EQ (h.run (512), restarted);
 }
 
@@ -176,51 +176,51 @@ TEST (PlaybackTransport, HostStartRestartsTheNotesEvenWhereTheLocalPlayWas)
     PlaybackHarness h;
     h.usePhrase (phraseOf (16, "0"));
     h.host.report (0.0, hostTempo, false);
-    h.processor.transportRequest.store (Request::play);
+    h.processor.requestTransport (Request::play);
     EXPECT_EQ (h.run (512), (std::vector<SentNote> { { 0, vn::midiChannel, 48, vn::plainVelocity, true } }));
 
     const double localPosition = 512 * (hostTempo / (48000.0 * 60.0));
     h.host.report (localPosition, hostTempo, true);
     EXPECT_EQ (h.run (512), (std::vector<SentNote> { { 0, vn::midiChannel, 48, 0, true }, { 0, vn::midiChannel, 48, vn::plainVelocity, true } }));
-    EXPECT_FALSE (h.processor.localOverride.load());
+    EXPECT_FALSE (h.processor.playbackStatus().localOverride);
 }
 
 TEST (PlaybackTransport, LaterRequestReplacesAnUntakenOne)
 {
     PlaybackHarness h;
     h.host.report (0.0, hostTempo, true);
-    h.processor.transportRequest.store (Request::play);
-    h.processor.transportRequest.store (Request::stop);
+    h.processor.requestTransport (Request::play);
+    h.processor.requestTransport (Request::stop);
     h.run (512);
-    EXPECT_FALSE (h.processor.playing.load());
-    EXPECT_TRUE (h.processor.localOverride.load());
+    EXPECT_FALSE (h.processor.playbackStatus().playing);
+    EXPECT_TRUE (h.processor.playbackStatus().localOverride);
 }
 
 TEST (PlaybackTransport, LocalPlayStartsAtTheFirstStepAndAdvancesByEachBlock)
 {
     PlaybackHarness h;
     h.usePhrase (defaultPhraseAt (h));
-    h.setParameter ("follow", 0.0f);
+    h.setParameter (tavro::parameters::follow.id, 0.0f);
     const double beatsPerBlock = 1000 * phraseTempo / (60.0 * 48000.0);
 
-    h.processor.transportRequest.store (Request::play);
+    h.processor.requestTransport (Request::play);
     const auto first = h.run (1000);
     ASSERT_FALSE (first.empty());
     EXPECT_EQ (first.front().sample, 0) << "step 0 sounds at once";
-    EXPECT_EQ (h.processor.phrasePosition.load(), 0.0);
+    EXPECT_EQ (h.processor.playbackStatus().phrasePosition, 0.0);
 
     for (int block = 1; block < 60; ++block)
     {
         h.run (1000);
-        EXPECT_NEAR (h.processor.phrasePosition.load(), std::fmod (block * beatsPerBlock, 8.0), 1e-9);
+        EXPECT_NEAR (h.processor.playbackStatus().phrasePosition, std::fmod (block * beatsPerBlock, 8.0), 1e-9);
     }
 
-    h.processor.transportRequest.store (Request::stop);
+    h.processor.requestTransport (Request::stop);
     h.run (1000);
-    EXPECT_EQ (h.processor.phrasePosition.load(), -1.0);
-    h.processor.transportRequest.store (Request::play);
+    EXPECT_EQ (h.processor.playbackStatus().phrasePosition, -1.0);
+    h.processor.requestTransport (Request::play);
     h.run (1000);
-    EXPECT_EQ (h.processor.phrasePosition.load(), 0.0) << "PLAY starts from the beginning again";
+    EXPECT_EQ (h.processor.playbackStatus().phrasePosition, 0.0) << "PLAY starts from the beginning again";
 }
 
 TEST (PlaybackHost, ValuesOutOfRangeAreIgnored)
@@ -277,7 +277,7 @@ TEST (PlaybackHost, PreRollGivesAPositionInsideThePhrase)
         PlaybackHarness h; // 32 steps: 8 quarter notes
         h.host.report (c.ppq, hostTempo, true);
         h.run (256);
-        const double position = h.processor.phrasePosition.load();
+        const double position = h.processor.playbackStatus().phrasePosition;
         EXPECT_GE (position, 0.0);
         EXPECT_LT (position, 8.0);
         if (c.ppq != -1e-12)
@@ -300,8 +300,8 @@ TEST (PlaybackHost, Lv2HostReportingOnlyChangesIsFollowedInEveryBlock)
         EXPECT_EQ (lv2.run (480), everyBlock.run (480));
         lv2.host.reportNothing();
         everyBlock.advanceHost (480);
-        EXPECT_TRUE (lv2.processor.following.load());
-        EXPECT_NEAR (lv2.processor.phrasePosition.load(), everyBlock.processor.phrasePosition.load(), 1e-9);
+        EXPECT_TRUE (lv2.processor.playbackStatus().following);
+        EXPECT_NEAR (lv2.processor.playbackStatus().phrasePosition, everyBlock.processor.playbackStatus().phrasePosition, 1e-9);
     }
 }
 
@@ -315,11 +315,11 @@ TEST (PlaybackHost, Lv2PositionWithoutBeatsIsTakenFromTheSampleTime)
     lv2.host.position = info;
 
     lv2.run (480);
-    EXPECT_TRUE (lv2.processor.following.load());
-    EXPECT_DOUBLE_EQ (lv2.processor.phrasePosition.load(), 2.0);
+    EXPECT_TRUE (lv2.processor.playbackStatus().following);
+    EXPECT_DOUBLE_EQ (lv2.processor.playbackStatus().phrasePosition, 2.0);
     lv2.host.reportNothing();
     lv2.run (480);
-    EXPECT_DOUBLE_EQ (lv2.processor.phrasePosition.load(), 2.02);
+    EXPECT_DOUBLE_EQ (lv2.processor.playbackStatus().phrasePosition, 2.02);
 }
 
 // An LV2 host like jalv reports bar, beat inside the bar, time signature, tempo and frame, but
@@ -365,10 +365,10 @@ TEST (PlaybackHost, OtherFormatsFollowOnlyTheBlocksTheHostReports)
     PlaybackHarness h;
     h.host.report (1.5, 132.0, true);
     h.run (480);
-    EXPECT_TRUE (h.processor.following.load());
+    EXPECT_TRUE (h.processor.playbackStatus().following);
     h.host.reportNothing();
     h.run (480);
-    EXPECT_FALSE (h.processor.following.load());
+    EXPECT_FALSE (h.processor.playbackStatus().following);
 }
 
 TEST (PlaybackOutput, ANewProcessorFollowsTheHostAndSoundsThePreview)
@@ -387,8 +387,8 @@ TEST (PlaybackOutput, ANewProcessorFollowsTheHostAndSoundsThePreview)
 
     PlaybackHarness fresh;
     const auto sound = play (fresh);
-    EXPECT_TRUE (fresh.processor.following.load());
-    EXPECT_EQ (fresh.processor.currentTempo.load(), hostTempo);
+    EXPECT_TRUE (fresh.processor.playbackStatus().following);
+    EXPECT_EQ (fresh.processor.playbackStatus().tempo, hostTempo);
     EXPECT_FALSE (isSilent (fresh.buffer));
 
     for (const auto& s : settings)
@@ -405,7 +405,7 @@ TEST (PlaybackOutput, ANewProcessorFollowsTheHostAndSoundsThePreview)
 TEST (PlaybackOutput, MonitorOffSilencesTheAudioButNotTheMidiOrTheVoices)
 {
     PlaybackHarness heard, muted;
-    muted.setParameter ("monitor", 0.0f);
+    muted.setParameter (tavro::parameters::monitor.id, 0.0f);
     heard.host.report (0.0, 120.0, true);
     muted.host.report (0.0, 120.0, true);
 
@@ -413,7 +413,7 @@ TEST (PlaybackOutput, MonitorOffSilencesTheAudioButNotTheMidiOrTheVoices)
     {
         SCOPED_TRACE (block);
         if (block == 3)
-            muted.setParameter ("monitor", 1.0f); // sample 1536: inside step 0's note
+            muted.setParameter (tavro::parameters::monitor.id, 1.0f); // sample 1536: inside step 0's note
 
         EXPECT_EQ (muted.run (512), heard.run (512));
         heard.advanceHost (512);
@@ -445,7 +445,7 @@ TEST (PlaybackOutput, SilentBlocksOverwriteWhatTheHostLeftInTheBuffer)
     {
         SCOPED_TRACE (c.name);
         PlaybackHarness h;
-        h.setParameter ("monitor", c.monitor);
+        h.setParameter (tavro::parameters::monitor.id, c.monitor);
         h.host.report (0.0, 120.0, c.hostPlays);
         size_t notesSent = 0;
         for (int block = 0; block < 16; ++block)

@@ -1,6 +1,7 @@
 #include "MelodyTree.h"
 #include "PersistenceSupport.h"
 #include "Plugin.h"
+#include "ProcessorAccess.h"
 #include "ProcessorSnapshot.h"
 #include "StateBlock.h"
 
@@ -15,20 +16,18 @@ void setParameters (TavroProcessor& processor, const std::array<float, 4>& plain
 {
     for (size_t i = 0; i < plainValues.size(); ++i)
     {
-        auto* parameter = processor.state.getParameter (ProcessorSnapshot::parameterIds[i]);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValues[i]));
+        setHostParameter (processor, tavro::parameters::ids[i], plainValues[i]);
     }
 }
 
 void setInputMode (TavroProcessor& processor, tavro::MidiInputMode mode)
 {
-    auto* parameter = processor.state.getParameter ("midiInput");
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) mode));
+    setHostParameter (processor, tavro::parameters::midiInput.id, (float) mode);
 }
 
-float parameterValue (const TavroProcessor& processor, const char* id)
+float parameterValue (TavroProcessor& processor, const char* id)
 {
-    return processor.state.getRawParameterValue (id)->load();
+    return plainValue (processor, id);
 }
 
 juce::MemoryBlock stateOf (TavroProcessor& processor)
@@ -48,7 +47,8 @@ juce::ValueTree parameterChild (const juce::ValueTree& tree, const char* id)
 struct StateTest : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    TavroProcessor source, target;
+    TavroProcessor source;
+    ReportingProcessor target;
     juce::ValueTree written;
 
     void SetUp() override
@@ -56,8 +56,7 @@ struct StateTest : ::testing::Test
         ASSERT_TRUE (source.setMelody (variedPhrase (21)));
         setParameters (source, { 0.0f, 0.0f, 0.37f, 2.0f });
         setInputMode (source, tavro::MidiInputMode::followScale);
-        source.editorWidth.store (1500);
-        source.editorHeight.store (1200);
+        source.setEditorSize ({ 1500, 1200 });
         written = treeOfBlock (stateOf (source));
         ASSERT_TRUE (written.isValid());
 
@@ -69,11 +68,9 @@ struct StateTest : ::testing::Test
         ASSERT_TRUE (target.setMelody (variedPhrase (22)));
         setParameters (target, { 1.0f, 1.0f, 0.1f, 1.0f });
         setInputMode (target, tavro::MidiInputMode::playWhileHeld);
-        target.editorWidth.store (1234);
-        target.editorHeight.store (1000);
-        target.transportRequest.store (TavroProcessor::TransportRequest::play);
-        target.playing.store (true);
-        target.localOverride.store (true);
+        target.setEditorSize ({ 1234, 1000 });
+        target.requestTransport (TavroProcessor::TransportRequest::play);
+        target.report ([] (tavro::PlaybackStatus& s) { s.playing = s.localOverride = true; });
     }
 
     void restore (const juce::MemoryBlock& block) { target.setStateInformation (block.getData(), (int) block.getSize()); }
@@ -139,10 +136,9 @@ TEST_F (StateTest, ManyPhrasesAndParameterValuesRoundTrip)
         setParameters (source, { (float) random.nextInt (2), (float) random.nextInt (2), random.nextFloat() * 0.5f,
                                  (float) random.nextInt (3) });
         setInputMode (source, (tavro::MidiInputMode) random.nextInt (4));
-        source.editorWidth.store (720 + random.nextInt (1081));
-        source.editorHeight.store (624 + random.nextInt (937));
+        source.setEditorSize ({ 720 + random.nextInt (1081), 624 + random.nextInt (937) });
 
-        target.transportRequest.store (TavroProcessor::TransportRequest::none);
+        target.requestTransport (TavroProcessor::TransportRequest::none);
         restore (stateOf (source));
         const ProcessorSnapshot expected (source), restored (target);
         EXPECT_EQ (restored.parameters, expected.parameters) << n;
@@ -186,20 +182,19 @@ TEST_F (StateTest, BlockLayout)
 
 TEST_F (StateTest, WritingLeavesTheLiveParameterTreeAlone)
 {
-    stateOf (source);
-    EXPECT_EQ (source.state.state.getNumChildren(), 5);
-    EXPECT_FALSE (source.state.state.getChildWithName ("MELODY").isValid());
+    const auto first = stateOf (source);
+    EXPECT_EQ (stateOf (source), first);
+    EXPECT_EQ (treeOfBlock (first).getNumChildren(), 6);
 }
 
 // A size outside the editor's limits can only come from a defect elsewhere; it must not make
 // the whole state unreadable.
 TEST_F (StateTest, StoredSizeIsWrittenWithinTheReadersLimits)
 {
-    source.editorWidth.store (5000);
-    source.editorHeight.store (100);
+    source.setEditorSize ({ 5000, 100 });
     restore (stateOf (source));
-    EXPECT_EQ (target.editorWidth.load(), 1800);
-    EXPECT_EQ (target.editorHeight.load(), 624);
+    EXPECT_EQ (target.editorSize().width, 1800);
+    EXPECT_EQ (target.editorSize().height, 624);
     EXPECT_EQ (target.melody(), source.melody());
 }
 
@@ -246,7 +241,7 @@ TEST_F (StateTest, StateOfThePreviousReleaseRestoresWithTheInputOff)
     EXPECT_EQ (parameterValue (target, "midiInput"), 0.0f);
     EXPECT_EQ (parameterValue (target, "level"), parameterValue (source, "level"));
     EXPECT_EQ (parameterValue (target, "tone"), 2.0f);
-    EXPECT_EQ (target.editorWidth.load(), 1500);
+    EXPECT_EQ (target.editorSize().width, 1500);
 
     // And it is written back in the current shape.
     EXPECT_EQ (treeOfBlock (stateOf (target)).getNumChildren(), 6);
@@ -284,8 +279,8 @@ TEST_F (StateTest, EditorSizeBounds)
         makeTargetBusy();
         const auto label = juce::String (c.width ? c.width : "none") + " x " + (c.height ? c.height : "none");
         EXPECT_EQ (restoreChanged (tree), c.accepted) << label;
-        EXPECT_EQ (target.editorWidth.load(), c.accepted ? c.expectedWidth : 1234) << label;
-        EXPECT_EQ (target.editorHeight.load(), c.accepted ? c.expectedHeight : 1000) << label;
+        EXPECT_EQ (target.editorSize().width, c.accepted ? c.expectedWidth : 1234) << label;
+        EXPECT_EQ (target.editorSize().height, c.accepted ? c.expectedHeight : 1000) << label;
     }
 }
 
@@ -375,7 +370,7 @@ TEST_F (StateTest, HostReadsBackWhatTheStateHolds)
     };
     for (const auto& c : cases)
     {
-        auto* parameter = target.state.getParameter (c.id);
+        auto* parameter = &hostParameter (target, c.id);
         parameter->setValueNotifyingHost (c.savedHostValue);
         const float readBack = parameter->getValue();
         const auto saved = stateOf (target);

@@ -3,25 +3,24 @@
 #pragma once
 
 #include "Plugin.h"
+#include "ProcessorAccess.h"
 
 #include <array>
 
 struct ProcessorSnapshot
 {
-    static constexpr const char* parameterIds[] = { "follow", "monitor", "level", "tone", "midiInput" };
-
     std::array<float, 5> parameters {};
     vn::Melody phrase;
     int width = 0, height = 0;
     TavroProcessor::TransportRequest transport = TavroProcessor::TransportRequest::none;
     bool playing = false, localOverride = false;
 
-    explicit ProcessorSnapshot (const TavroProcessor& p)
-        : phrase (p.melody()), width (p.editorWidth.load()), height (p.editorHeight.load()),
-          transport (p.transportRequest.load()), playing (p.playing.load()), localOverride (p.localOverride.load())
+    explicit ProcessorSnapshot (TavroProcessor& p)
+        : phrase (p.melody()), width (p.editorSize().width), height (p.editorSize().height),
+          transport (p.pendingTransportRequest()), playing (p.playbackStatus().playing), localOverride (p.playbackStatus().localOverride)
     {
         for (size_t i = 0; i < parameters.size(); ++i)
-            parameters[i] = p.state.getRawParameterValue (parameterIds[i])->load();
+            parameters[i] = plainValue (p, tavro::parameters::ids[i]);
     }
 
     bool operator== (const ProcessorSnapshot& o) const

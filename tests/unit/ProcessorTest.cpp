@@ -1,4 +1,5 @@
 #include "Plugin.h"
+#include "ProcessorAccess.h"
 #include "PhraseNotation.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@ namespace
 struct ProcessorTest : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    TavroProcessor processor;
+    ReportingProcessor processor;
 };
 
 juce::AudioProcessor::BusesLayout layout (juce::AudioChannelSet input, juce::AudioChannelSet output)
@@ -35,14 +36,14 @@ TEST_F (ProcessorTest, FirstPhraseIsTheGeneratedGoaDefault)
 
 TEST_F (ProcessorTest, StatusBeforeAnyBlock)
 {
-    EXPECT_FALSE (processor.playing.load());
-    EXPECT_FALSE (processor.following.load());
-    EXPECT_FALSE (processor.localOverride.load());
-    EXPECT_EQ (processor.currentTempo.load(), 145.0);
-    EXPECT_EQ (processor.phrasePosition.load(), -1.0);
-    EXPECT_EQ (processor.editorWidth.load(), 1080);
-    EXPECT_EQ (processor.editorHeight.load(), 936);
-    EXPECT_EQ (processor.transportRequest.load(), TavroProcessor::TransportRequest::none);
+    EXPECT_FALSE (processor.playbackStatus().playing);
+    EXPECT_FALSE (processor.playbackStatus().following);
+    EXPECT_FALSE (processor.playbackStatus().localOverride);
+    EXPECT_EQ (processor.playbackStatus().tempo, 145.0);
+    EXPECT_EQ (processor.playbackStatus().phrasePosition, -1.0);
+    EXPECT_EQ (processor.editorSize().width, 1080);
+    EXPECT_EQ (processor.editorSize().height, 936);
+    EXPECT_EQ (processor.pendingTransportRequest(), TavroProcessor::TransportRequest::none);
 }
 
 TEST_F (ProcessorTest, PropertiesAndPrograms)
@@ -80,14 +81,14 @@ TEST_F (ProcessorTest, ParametersInOrderWithTheirRanges)
         EXPECT_EQ (p->getName (100), names[i]);
     }
 
-    auto* level = processor.state.getParameter ("level");
+    auto* level = &hostParameter (processor, "level");
     EXPECT_EQ (level->getNormalisableRange().start, 0.0f);
     EXPECT_EQ (level->getNormalisableRange().end, 0.5f);
     EXPECT_EQ (level->getNormalisableRange().interval, 0.0f);
-    auto* tone = dynamic_cast<juce::AudioParameterChoice*> (processor.state.getParameter ("tone"));
+    auto* tone = dynamic_cast<juce::AudioParameterChoice*> (&hostParameter (processor, "tone"));
     ASSERT_NE (tone, nullptr);
     EXPECT_EQ (tone->choices, (juce::StringArray { "Soft pluck", "Bright pluck", "Pure sine" }));
-    auto* input = dynamic_cast<juce::AudioParameterChoice*> (processor.state.getParameter ("midiInput"));
+    auto* input = dynamic_cast<juce::AudioParameterChoice*> (&hostParameter (processor, "midiInput"));
     ASSERT_NE (input, nullptr);
     EXPECT_EQ (input->choices, (juce::StringArray { "Off", "Transpose", "Follow scale", "Play while held" }));
 }
@@ -127,16 +128,15 @@ TEST_F (ProcessorTest, SetMelodyTakesValidPhrasesAndRefusesInvalidOnesWithoutCha
 
 TEST_F (ProcessorTest, PrepareResetsTransportAndReleaseRequestsStop)
 {
-    processor.transportRequest.store (TavroProcessor::TransportRequest::play);
-    processor.playing.store (true);
-    processor.localOverride.store (true);
+    processor.requestTransport (TavroProcessor::TransportRequest::play);
+    processor.report ([] (tavro::PlaybackStatus& s) { s.playing = s.localOverride = true; });
     processor.prepareToPlay (44100.0, 256);
-    EXPECT_EQ (processor.transportRequest.load(), TavroProcessor::TransportRequest::none);
-    EXPECT_FALSE (processor.playing.load());
-    EXPECT_FALSE (processor.localOverride.load());
+    EXPECT_EQ (processor.pendingTransportRequest(), TavroProcessor::TransportRequest::none);
+    EXPECT_FALSE (processor.playbackStatus().playing);
+    EXPECT_FALSE (processor.playbackStatus().localOverride);
 
-    processor.playing.store (true);
+    processor.report ([] (tavro::PlaybackStatus& s) { s.playing = true; });
     processor.releaseResources();
-    EXPECT_EQ (processor.transportRequest.load(), TavroProcessor::TransportRequest::stop);
-    EXPECT_FALSE (processor.playing.load());
+    EXPECT_EQ (processor.pendingTransportRequest(), TavroProcessor::TransportRequest::stop);
+    EXPECT_FALSE (processor.playbackStatus().playing);
 }

@@ -1,0 +1,50 @@
+// The processor's host state and phrase files, in the formats persistence reads and writes.
+// Restoring is all or nothing: the format refuses a state before anything live changes.
+#include "PhraseFile.h"
+#include "Plugin.h"
+
+std::vector<vn::StoredParameter> TavroProcessor::storedParameters() const
+{
+    std::vector<vn::StoredParameter> stored;
+    for (auto* parameter : getParameters())
+    {
+        const auto& ranged = *static_cast<juce::RangedAudioParameter*> (parameter);
+        const auto& range = ranged.getNormalisableRange();
+        stored.push_back ({ ranged.paramID, (double) range.start, (double) range.end,
+                            (double) ranged.convertFrom0to1 (ranged.getDefaultValue()), ranged.isDiscrete(),
+                            ranged.paramID != tavro::parameters::addedAfterFirstRelease });
+    }
+    return stored;
+}
+
+void TavroProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto block = vn::writeStateBlock ({ state.copyState(), editorSize(), melody() });
+    if (! block.isEmpty())
+        destData = std::move (block);
+}
+
+// A restored state hands the transport back to the host.
+void TavroProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto restored = vn::readStateBlock (data, sizeInBytes, storedParameters());
+    if (! restored)
+        return;
+
+    state.replaceState (restored->parameters);
+    replacePhrase (restored->phrase);
+    setEditorSize (restored->editor);
+    transportRequest.store (TransportRequest::followHost);
+    publishedStatus.markStopped (true);
+}
+
+bool TavroProcessor::savePhrase (const juce::File& file) const
+{
+    return vn::writePhraseFile (file, melody());
+}
+
+bool TavroProcessor::loadPhrase (const juce::File& file)
+{
+    const auto loaded = vn::readPhraseFile (file);
+    return loaded && replacePhrase (*loaded);
+}
