@@ -14,6 +14,7 @@
 #include "HostPositionHold.h"
 #include "Melody.h"
 #include "MidiInput.h"
+#include "PhraseStore.h"
 #include "PreviewVoices.h"
 #include "Sequencer.h"
 
@@ -22,7 +23,8 @@
 #include <array>
 #include <atomic>
 
-class TavroProcessor : public juce::AudioProcessor
+class TavroProcessor : public juce::AudioProcessor,
+                       public vn::PhraseStore
 {
 public:
     TavroProcessor();
@@ -51,10 +53,10 @@ public:
     bool isBusesLayoutSupported (const BusesLayout&) const override;
 
     // A copy of the live phrase. Any non-audio thread.
-    vn::Melody melody() const;
+    vn::Melody melody() const override;
 
     // Replaces the live phrase when it is valid; false leaves everything unchanged.
-    bool setMelody (const vn::Melody&);
+    bool setMelody (const vn::Melody&) override;
 
     // Phrase files: the phrase alone as MELODY XML. Message thread.
     bool savePhrase (const juce::File& file) const;
