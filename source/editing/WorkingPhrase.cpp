@@ -1,5 +1,9 @@
 #include "WorkingPhrase.h"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 namespace
 {
 bool& flagOf (vn::Step& step, WorkingPhrase::StepFlag flag)
@@ -22,9 +26,9 @@ void drawStep (vn::Step& step, int degree)
 }
 
 // The first modifier rule that applies decides what a press does to the step under the pointer.
-void pressStep (vn::Step& step, int degree, const juce::ModifierKeys& mods)
+void pressStep (vn::Step& step, int degree, WorkingPhrase::Modifiers mods)
 {
-    if (mods.isAltDown())
+    if (mods.alt)
     {
         step.locked = ! step.locked;
         return;
@@ -32,20 +36,20 @@ void pressStep (vn::Step& step, int degree, const juce::ModifierKeys& mods)
     if (step.locked)
         return;
 
-    if (mods.isShiftDown())
+    if (mods.shift)
         step.rest = ! step.rest;
-    else if (mods.isRightButtonDown())
+    else if (mods.rightButton)
         step.accent = ! step.accent;
-    else if (mods.isCtrlDown())
+    else if (mods.ctrl)
         step.slide = ! step.slide;
-    else if (! mods.isCommandDown())
+    else if (! mods.command)
         drawStep (step, degree);
 }
 
 // Toggles happen only on the press; a plain drag paints pitches across the steps it passes.
-void dragOverStep (vn::Step& step, int degree, const juce::ModifierKeys& mods)
+void dragOverStep (vn::Step& step, int degree, WorkingPhrase::Modifiers mods)
 {
-    if (! step.locked && ! mods.isAnyModifierKeyDown() && ! mods.isRightButtonDown())
+    if (! step.locked && ! mods.anyKey() && ! mods.rightButton)
         drawStep (step, degree);
 }
 
@@ -55,39 +59,70 @@ bool spanKnown (const vn::Melody& m)
 {
     return m.scale >= 0 && m.scale < (int) vn::melodyScales.size() && m.range >= 1 && m.range <= (int) vn::rangeNames.size();
 }
+
+// The seed in a typed text: the digits after any leading white space, up to the first other
+// character. Nothing when they read as 0, negative or above the largest seed.
+std::optional<uint32_t> typedSeed (std::string_view text)
+{
+    const auto isSpace = [] (char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+
+    auto next = std::find_if_not (text.begin(), text.end(), isSpace);
+    const bool negative = next != text.end() && *next == '-';
+    if (negative)
+        ++next;
+
+    uint64_t value = 0;
+    for (; next != text.end() && isDigit (*next); ++next)
+    {
+        value = value * 10 + (uint64_t) (*next - '0');
+        if (value > vn::largestSeed)
+            return std::nullopt;
+    }
+
+    if (negative || value == 0)
+        return std::nullopt;
+    return (uint32_t) value;
+}
 } // namespace
 
-WorkingPhrase::WorkingPhrase (TavroProcessor& owner, StatusReport report)
-    : workingMelody (owner.melody()),
-      processor (owner),
-      showStatus (std::move (report))
+WorkingPhrase::WorkingPhrase (vn::PhraseStore& phraseStore, RefusalReport report)
+    : store (phraseStore),
+      reportRefusal (std::move (report)),
+      working (phraseStore.melody())
 {
+}
+
+void WorkingPhrase::replaceWith (const vn::Melody& phrase)
+{
+    working = phrase;
+    selection = std::clamp (selection, 0, working.length - 1);
 }
 
 void WorkingPhrase::checkpoint()
 {
-    undoHistory.push_back (workingMelody);
-    if (undoHistory.size() > historyLimit)
-        undoHistory.erase (undoHistory.begin());
-    redoHistory.clear();
+    undoSteps.push_back (working);
+    if (undoSteps.size() > historyLimit)
+        undoSteps.erase (undoSteps.begin());
+    redoSteps.clear();
 }
 
 bool WorkingPhrase::commit()
 {
-    if (processor.setMelody (workingMelody))
+    if (store.setMelody (working))
         return true;
 
-    workingMelody = processor.melody();
-    showStatus ("Change rejected: unlock out-of-range notes first. Previous phrase preserved.");
+    replaceWith (store.melody());
+    reportRefusal (Refusal::commitRejected);
     return false;
 }
 
-WorkingPhrase::SettingsChange WorkingPhrase::changeSettings (vn::Melody candidate, const juce::String& seedText)
+WorkingPhrase::SettingsChange WorkingPhrase::changeSettings (vn::Melody candidate, std::string_view seedText)
 {
-    const auto seed = seedText.getLargeIntValue();
-    if (seed < 1 || seed > (juce::int64) vn::largestSeed || ! spanKnown (candidate))
+    const auto seed = typedSeed (seedText);
+    if (! seed || ! spanKnown (candidate))
         return SettingsChange::refused;
-    candidate.seed = (uint32_t) seed;
+    candidate.seed = *seed;
 
     const int span = candidate.span();
     for (auto& step : candidate.steps)
@@ -97,18 +132,18 @@ WorkingPhrase::SettingsChange WorkingPhrase::changeSettings (vn::Melody candidat
 
         if (step.locked)
         {
-            showStatus ("Unlock out-of-range steps before reducing range or changing scale.");
+            reportRefusal (Refusal::lockedAboveSpan);
             return SettingsChange::refused;
         }
         step.degree = span - 1;
     }
 
-    if (candidate == workingMelody)
+    if (candidate == working)
         return SettingsChange::unchanged;
 
-    if (! gestureActive)
+    if (! gesture)
         checkpoint();
-    workingMelody = candidate;
+    replaceWith (candidate);
     commit();
     return SettingsChange::committed;
 }
@@ -119,7 +154,7 @@ bool WorkingPhrase::applyStartingPoint (int id)
         return false;
 
     checkpoint();
-    vn::applyStartingPoint (workingMelody, id);
+    vn::applyStartingPoint (working, id);
     commit();
     return true;
 }
@@ -127,28 +162,28 @@ bool WorkingPhrase::applyStartingPoint (int id)
 void WorkingPhrase::generate (bool variation)
 {
     checkpoint();
-    vn::advanceSeed (workingMelody);
-    workingMelody.generate (variation);
+    vn::advanceSeed (working);
+    working.generate (variation);
     commit();
 }
 
 void WorkingPhrase::setStepFlag (StepFlag flag, bool on)
 {
     checkpoint();
-    flagOf (workingMelody.steps[(size_t) selectedStep], flag) = on;
+    flagOf (working.steps[(size_t) selection], flag) = on;
     commit();
 }
 
 void WorkingPhrase::transform (Transform mode)
 {
     checkpoint();
-    const auto snapshot = workingMelody.steps;
-    const int length = workingMelody.length;
-    const int top = workingMelody.span() - 1;
+    const auto snapshot = working.steps;
+    const int length = working.length;
+    const int top = working.span() - 1;
 
     for (int j = 0; j < length; ++j)
     {
-        auto& step = workingMelody.steps[(size_t) j];
+        auto& step = working.steps[(size_t) j];
         if (step.locked)
             continue;
 
@@ -163,7 +198,7 @@ void WorkingPhrase::transform (Transform mode)
         }
         else
         {
-            step.degree = juce::jlimit (0, top, step.degree + (mode == Transform::degreeUp ? 1 : -1));
+            step.degree = std::clamp (step.degree + (mode == Transform::degreeUp ? 1 : -1), 0, top);
         }
     }
 
@@ -172,49 +207,49 @@ void WorkingPhrase::transform (Transform mode)
 
 bool WorkingPhrase::history (bool redo)
 {
-    auto& source = redo ? redoHistory : undoHistory;
-    auto& target = redo ? undoHistory : redoHistory;
+    auto& source = redo ? redoSteps : undoSteps;
+    auto& target = redo ? undoSteps : redoSteps;
     if (source.empty())
         return false;
 
-    target.push_back (workingMelody);
-    workingMelody = source.back();
+    target.push_back (working);
+    replaceWith (source.back());
     source.pop_back();
     commit();
     return true;
 }
 
-void WorkingPhrase::press (int step, int degree, const juce::ModifierKeys& mods)
+void WorkingPhrase::press (int step, int degree, Modifiers mods)
 {
     checkpoint();
-    selectedStep = step;
-    pressStep (workingMelody.steps[(size_t) step], degree, mods);
+    selection = step;
+    pressStep (working.steps[(size_t) step], degree, mods);
     commit();
 }
 
-void WorkingPhrase::dragOver (int step, int degree, const juce::ModifierKeys& mods)
+void WorkingPhrase::dragOver (int step, int degree, Modifiers mods)
 {
-    selectedStep = step;
-    dragOverStep (workingMelody.steps[(size_t) step], degree, mods);
+    selection = step;
+    dragOverStep (working.steps[(size_t) step], degree, mods);
     commit();
 }
 
 void WorkingPhrase::moveSelection (int delta)
 {
-    selectedStep = juce::jlimit (0, workingMelody.length - 1, selectedStep + delta);
+    selection = std::clamp (selection + delta, 0, working.length - 1);
 }
 
 bool WorkingPhrase::nudgeDegree (int delta)
 {
-    if (workingMelody.steps[(size_t) selectedStep].locked)
+    if (working.steps[(size_t) selection].locked)
     {
-        showStatus ("This note is locked. Disable LOCK to edit its pitch.");
+        reportRefusal (Refusal::lockedStep);
         return false;
     }
 
     checkpoint();
-    auto& step = workingMelody.steps[(size_t) selectedStep];
-    step.degree = juce::jlimit (0, workingMelody.span() - 1, step.degree + delta);
+    auto& step = working.steps[(size_t) selection];
+    step.degree = std::clamp (step.degree + delta, 0, working.span() - 1);
     commit();
     return true;
 }
@@ -222,20 +257,20 @@ bool WorkingPhrase::nudgeDegree (int delta)
 bool WorkingPhrase::adoptOutsideChange()
 {
     // During a stroke or slider drag the editor's own uncommitted intent wins until it ends.
-    const auto current = processor.melody();
-    if (current == workingMelody || gestureActive)
+    const auto current = store.melody();
+    if (current == working || gesture)
         return false;
 
-    undoHistory.clear();
-    redoHistory.clear();
-    workingMelody = current;
+    undoSteps.clear();
+    redoSteps.clear();
+    replaceWith (current);
     return true;
 }
 
 void WorkingPhrase::takeLoadedPhrase (const vn::Melody& before)
 {
     // Only checkpoint() trims the history.
-    undoHistory.push_back (before);
-    redoHistory.clear();
-    workingMelody = processor.melody();
+    undoSteps.push_back (before);
+    redoSteps.clear();
+    replaceWith (store.melody());
 }
