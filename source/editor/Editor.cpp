@@ -33,7 +33,7 @@ void setTextColour (juce::Label& label, juce::Colour colour, juce::Font font)
 TavroEditor::TavroEditor (TavroProcessor& owner)
     : juce::AudioProcessorEditor (owner),
       audioProcessor (owner),
-      workingPhrase (owner, [this] (const juce::String& text) { showStatus (text); })
+      workingPhrase (owner, [this] (WorkingPhrase::Refusal refusal) { showRefusal (refusal); })
 {
     makeRoomForEditorGlyphs();
     setOpaque (true);
@@ -114,9 +114,9 @@ void TavroEditor::addSettingControls()
         slider.onDragStart = [this]
         {
             checkpoint();
-            gestureActive = true;
+            workingPhrase.setGestureActive (true);
         };
-        slider.onDragEnd = [this] { gestureActive = false; };
+        slider.onDragEnd = [this] { workingPhrase.setGestureActive (false); };
         addScaled (slider);
     }
 
@@ -398,7 +398,7 @@ void TavroEditor::sync()
 {
     using namespace editorSettings;
     syncing = true;
-    const auto& m = workingMelody;
+    const auto& m = workingPhrase.melody();
 
     for (size_t i = 0; i < settingBoxes.size(); ++i)
         settingBoxes[i].setSelectedId (idForValue ((int) i, m.*boxFields[i]), juce::dontSendNotification);
@@ -408,7 +408,7 @@ void TavroEditor::sync()
 
     seedEditor.setText (juce::String (m.seed), juce::dontSendNotification);
 
-    selectedStep = juce::jlimit (0, m.length - 1, selectedStep);
+    const int selectedStep = workingPhrase.selectedStep();
     const auto& step = m.steps[(size_t) selectedStep];
     const std::array<bool, 4> stepFlags { step.rest, step.accent, step.slide, step.locked };
     for (size_t i = 0; i < stepToggles.size(); ++i)
@@ -419,8 +419,8 @@ void TavroEditor::sync()
                           + juce::String (m.length / 16) + " bars",
                       juce::dontSendNotification);
 
-    undoButton.setEnabled (! undoHistory.empty());
-    redoButton.setEnabled (! redoHistory.empty());
+    undoButton.setEnabled (workingPhrase.canUndo());
+    redoButton.setEnabled (workingPhrase.canRedo());
 
     syncing = false;
     repaintChangedRoll();
@@ -478,7 +478,7 @@ TavroEditor::TempoLine TavroEditor::currentTempoLine() const
     const auto status = audioProcessor.playbackStatus();
     return { status.tempo,
              status.following,
-             workingMelody.length / 16,
+             workingPhrase.melody().length / 16,
              status.inputKey,
              status.inputShift,
              audioProcessor.parameterValues().midiInput() == tavro::MidiInputMode::followScale };

@@ -67,6 +67,9 @@ public:
     void sync();
     void showStatus (const juce::String& text);
 
+    // The phrase being edited, its histories and the selected step, as the editor shows them.
+    const WorkingPhrase& editing() const noexcept { return workingPhrase; }
+
     // Editing commands, carried out by workingPhrase (which also commits them to the processor)
     // and then shown.
     using Transform = WorkingPhrase::Transform;
@@ -98,13 +101,12 @@ public:
     std::vector<juce::Component*> scaledComponents;
     float viewScale = 1.0f;
     juce::AffineTransform viewTransform;
+
+private:
+    // Before the controls, whose callbacks reach it, so that it outlives them.
     WorkingPhrase workingPhrase;
-    // The editing state by the names the rest of the editor uses; all of it lives in workingPhrase.
-    vn::Melody& workingMelody = workingPhrase.workingMelody;
-    std::vector<vn::Melody>& undoHistory = workingPhrase.undoHistory;
-    std::vector<vn::Melody>& redoHistory = workingPhrase.redoHistory;
-    int& selectedStep = workingPhrase.selectedStep;
-    bool& gestureActive = workingPhrase.gestureActive;
+
+public:
     std::array<juce::ComboBox, 8> settingBoxes;
     std::array<juce::Label, 15> settingLabels;
     std::array<juce::Slider, 6> settingSliders;
@@ -152,6 +154,8 @@ private:
     void takeTypedSeed();
     void stepFlagClicked (WorkingPhrase::StepFlag);
     void showCommitted();
+    void showRefusal (WorkingPhrase::Refusal);
+    static WorkingPhrase::Modifiers rollModifiers (const juce::ModifierKeys&);
     std::optional<RollCell> rollCellAt (juce::Point<float> position) const;
     void adoptOutsideChange();
     void showTransport();

@@ -26,19 +26,36 @@ void TavroEditor::showCommitted()
     sync();
 }
 
+void TavroEditor::showRefusal (WorkingPhrase::Refusal refusal)
+{
+    using Refusal = WorkingPhrase::Refusal;
+    switch (refusal)
+    {
+        case Refusal::commitRejected:
+            showStatus ("Change rejected: unlock out-of-range notes first. Previous phrase preserved.");
+            return;
+        case Refusal::lockedAboveSpan:
+            showStatus ("Unlock out-of-range steps before reducing range or changing scale.");
+            return;
+        case Refusal::lockedStep:
+            showStatus ("This note is locked. Disable LOCK to edit its pitch.");
+            return;
+    }
+}
+
 void TavroEditor::settingsChanged()
 {
     using namespace editorSettings;
     if (syncing)
         return;
 
-    auto candidate = workingMelody;
+    auto candidate = workingPhrase.melody();
     for (size_t i = 0; i < settingBoxes.size(); ++i)
         candidate.*boxFields[i] = valueForId ((int) i, settingBoxes[i].getSelectedId());
     for (size_t i = 0; i < settingSliders.size(); ++i)
         candidate.*sliders[i].field = (int32_t) settingSliders[i].getValue();
 
-    switch (workingPhrase.changeSettings (candidate, seedEditor.typedText()))
+    switch (workingPhrase.changeSettings (candidate, seedEditor.typedText().toStdString()))
     {
         case WorkingPhrase::SettingsChange::unchanged: break;
         case WorkingPhrase::SettingsChange::refused: sync(); break;
@@ -64,7 +81,7 @@ void TavroEditor::generatePhrase (bool variation)
 // as Return would, so that GENERATE or VARIATION generates from the seed the producer typed.
 void TavroEditor::takeTypedSeed()
 {
-    if (seedEditor.typedText() != juce::String (workingMelody.seed))
+    if (seedEditor.typedText() != juce::String (workingPhrase.melody().seed))
         settingsChanged();
 }
 
@@ -102,28 +119,34 @@ std::optional<TavroEditor::RollCell> TavroEditor::rollCellAt (juce::Point<float>
     if (x < area.getX() || x > right || y < area.getY() || y > bottom)
         return std::nullopt;
 
-    const int length = workingMelody.length;
-    const int span = workingMelody.span();
+    const auto& m = workingPhrase.melody();
+    const int length = m.length;
+    const int span = m.span();
     return RollCell { std::min ((x - area.getX()) * length / area.getWidth(), length - 1),
                       std::min ((bottom - y) * span / area.getHeight(), span - 1) };
 }
 
 void TavroEditor::mouseDown (const juce::MouseEvent& event)
 {
-    gestureActive = rollCellAt (event.position).has_value();
-    if (gestureActive)
+    workingPhrase.setGestureActive (rollCellAt (event.position).has_value());
+    if (workingPhrase.gestureActive())
         edit (event, true);
 }
 
 void TavroEditor::mouseDrag (const juce::MouseEvent& event)
 {
-    if (gestureActive)
+    if (workingPhrase.gestureActive())
         edit (event, false);
 }
 
 void TavroEditor::mouseUp (const juce::MouseEvent&)
 {
-    gestureActive = false;
+    workingPhrase.setGestureActive (false);
+}
+
+WorkingPhrase::Modifiers TavroEditor::rollModifiers (const juce::ModifierKeys& mods)
+{
+    return { mods.isShiftDown(), mods.isAltDown(), mods.isCtrlDown(), mods.isCommandDown(), mods.isRightButtonDown() };
 }
 
 void TavroEditor::edit (const juce::MouseEvent& event, bool isDown)
@@ -132,10 +155,11 @@ void TavroEditor::edit (const juce::MouseEvent& event, bool isDown)
     if (! cell)
         return;
 
+    const auto mods = rollModifiers (event.mods);
     if (isDown)
-        workingPhrase.press (cell->step, cell->degree, event.mods);
+        workingPhrase.press (cell->step, cell->degree, mods);
     else
-        workingPhrase.dragOver (cell->step, cell->degree, event.mods);
+        workingPhrase.dragOver (cell->step, cell->degree, mods);
     showCommitted();
 }
 

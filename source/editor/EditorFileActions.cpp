@@ -76,7 +76,7 @@ void TavroEditor::completeFileAction (FileAction action, const juce::File& chose
 
 bool TavroEditor::openPhrase (const juce::File& file)
 {
-    const auto before = workingMelody;
+    const auto before = workingPhrase.melody();
     if (! audioProcessor.loadPhrase (file))
         return false;
 
@@ -88,7 +88,7 @@ bool TavroEditor::openPhrase (const juce::File& file)
 
 vn::Melody TavroEditor::melodyForExport() const
 {
-    auto exported = workingMelody;
+    auto exported = workingPhrase.melody();
     exported.tempo = exportTempo (audioProcessor.playbackStatus().tempo);
     return exported;
 }

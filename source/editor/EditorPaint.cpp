@@ -292,7 +292,7 @@ void TavroEditor::paintCaptions (juce::Graphics& g) const
 
 void TavroEditor::paintRows (juce::Graphics& g) const
 {
-    const auto& m = workingMelody;
+    const auto& m = workingPhrase.melody();
     const int rows = m.span();
     if (rows <= 0)
         return;
@@ -324,7 +324,7 @@ void TavroEditor::paintRows (juce::Graphics& g) const
 
 void TavroEditor::paintSteps (juce::Graphics& g) const
 {
-    const auto& m = workingMelody;
+    const auto& m = workingPhrase.melody();
     if (m.length <= 0 || m.span() <= 0)
         return;
 
@@ -349,7 +349,7 @@ void TavroEditor::paintSteps (juce::Graphics& g) const
 
 void TavroEditor::paintStep (juce::Graphics& g, int j, float rowHeight, float columnWidth) const
 {
-    const auto& m = workingMelody;
+    const auto& m = workingPhrase.melody();
     const auto& step = m.steps[(size_t) j];
     const auto area = roll().toFloat();
     const float x = area.getX() + (float) j * columnWidth;
@@ -357,7 +357,7 @@ void TavroEditor::paintStep (juce::Graphics& g, int j, float rowHeight, float co
     g.setColour (columnLineColour (j));
     g.drawVerticalLine ((int) x, area.getY(), area.getBottom());
 
-    if (j == selectedStep)
+    if (j == workingPhrase.selectedStep())
     {
         g.setColour (palette::accent.withAlpha (0.08f));
         g.fillRect (juce::Rectangle<float> (x, area.getY(), columnWidth, area.getHeight()));
@@ -422,7 +422,7 @@ void TavroEditor::movePlayHead()
     const auto area = roll().toFloat();
     std::optional<int> x;
     if (position >= 0.0)
-        x = (int) (area.getX() + area.getWidth() * position / (0.25 * workingMelody.length));
+        x = (int) (area.getX() + area.getWidth() * position / (0.25 * workingPhrase.melody().length));
 
     if (x == playHeadX)
         return;
@@ -458,10 +458,10 @@ juce::Rectangle<int> TavroEditor::playHeadPixels (int x) const
 
 bool TavroEditor::rollLooksDifferent() const
 {
-    const auto& a = workingMelody;
+    const auto& a = workingPhrase.melody();
     const auto& b = rollShown;
-    if (selectedStep != selectionShown || a.key != b.key || a.octave != b.octave || a.scale != b.scale
-        || a.range != b.range || a.length != b.length || a.swing != b.swing || a.gate != b.gate)
+    if (workingPhrase.selectedStep() != selectionShown || a.key != b.key || a.octave != b.octave
+        || a.scale != b.scale || a.range != b.range || a.length != b.length || a.swing != b.swing || a.gate != b.gate)
         return true;
 
     const auto sameStep = [] (const vn::Step& x, const vn::Step& y)
@@ -477,8 +477,8 @@ void TavroEditor::repaintChangedRoll()
     if (! rollLooksDifferent())
         return;
 
-    rollShown = workingMelody;
-    selectionShown = selectedStep;
+    rollShown = workingPhrase.melody();
+    selectionShown = workingPhrase.selectedStep();
     repaintDesignArea (designArea (editorLayout::rollSection).toFloat());
 }
 

@@ -35,25 +35,25 @@ struct EditorEditing : EditorHarness
 TEST_P (EditorCommands, ChangesThePhraseAndUndoesInOneStep)
 {
     const auto& c = GetParam();
-    const auto before = editor->workingMelody;
+    const auto before = editor->editing().melody();
     ASSERT_EQ (describeSteps (before, 32), firstPhrase);
 
     click (c.button);
-    const auto after = editor->workingMelody;
+    const auto after = editor->editing().melody();
     EXPECT_EQ (describeSteps (after, 32), c.expected);
     EXPECT_EQ (after.seed, c.seed);
     EXPECT_EQ (processor.melody(), after);
-    EXPECT_EQ (editor->undoHistory.size(), 1u);
+    EXPECT_EQ (editor->editing().undoHistory().size(), 1u);
     EXPECT_TRUE (button ("UNDO").isEnabled());
     EXPECT_FALSE (button ("REDO").isEnabled());
 
     click ("UNDO");
-    EXPECT_EQ (editor->workingMelody, before);
+    EXPECT_EQ (editor->editing().melody(), before);
     EXPECT_EQ (processor.melody(), before);
     EXPECT_FALSE (button ("UNDO").isEnabled());
 
     click ("REDO");
-    EXPECT_EQ (editor->workingMelody, after);
+    EXPECT_EQ (editor->editing().melody(), after);
     EXPECT_EQ (processor.melody(), after);
 }
 
@@ -69,15 +69,15 @@ INSTANTIATE_TEST_SUITE_P (Buttons, EditorCommands, ::testing::ValuesIn (commandC
 
 TEST_F (EditorEditing, GenerateAdvancesTheSeedAndBuildsAFreshPhrase)
 {
-    auto expected = editor->workingMelody;
+    auto expected = editor->editing().melody();
     expected.seed = 2;
     expected.generate (false);
 
     click ("GENERATE");
-    EXPECT_EQ (editor->workingMelody, expected);
+    EXPECT_EQ (editor->editing().melody(), expected);
     EXPECT_EQ (processor.melody(), expected);
     EXPECT_EQ (editor->seedEditor.getText(), "2");
-    EXPECT_EQ (editor->undoHistory.size(), 1u);
+    EXPECT_EQ (editor->editing().undoHistory().size(), 1u);
 }
 
 TEST_F (EditorEditing, GenerateUsesASeedTypedWithoutReturn)
@@ -85,17 +85,17 @@ TEST_F (EditorEditing, GenerateUsesASeedTypedWithoutReturn)
     // A press that does not come from the pointer (a screen reader's) finds the seed still being
     // typed; a click is tested on screen (EditorOnScreen).
     typeSeed ("41");
-    auto expected = editor->workingMelody;
+    auto expected = editor->editing().melody();
     expected.seed = 42;
     expected.generate (false);
 
     button ("GENERATE").triggerClick();
     deliverPendingMessages();
-    EXPECT_EQ (editor->workingMelody, expected);
+    EXPECT_EQ (editor->editing().melody(), expected);
     EXPECT_EQ (editor->seedEditor.getText(), "42");
 
     click ("UNDO");
-    EXPECT_EQ (editor->workingMelody.seed, 41u) << "the typed seed is its own undo step, as with Return";
+    EXPECT_EQ (editor->editing().melody().seed, 41u) << "the typed seed is its own undo step, as with Return";
 }
 
 TEST_F (EditorEditing, AnEditAfterUndoDiscardsTheRedoHistory)
@@ -106,15 +106,15 @@ TEST_F (EditorEditing, AnEditAfterUndoDiscardsTheRedoHistory)
 
     click ("ROTATE");
     EXPECT_FALSE (button ("REDO").isEnabled());
-    const auto rotated = editor->workingMelody;
+    const auto rotated = editor->editing().melody();
     click ("REDO");
-    EXPECT_EQ (editor->workingMelody, rotated);
+    EXPECT_EQ (editor->editing().melody(), rotated);
 }
 
 TEST_F (EditorEditing, StepTogglesSetTheSelectedStepsFlags)
 {
-    const auto before = editor->workingMelody;
-    ASSERT_EQ (editor->selectedStep, 0);
+    const auto before = editor->editing().melody();
+    ASSERT_EQ (editor->editing().selectedStep(), 0);
 
     for (const auto* caption : { "REST", "ACCENT", "SLIDE", "LOCK" })
     {
@@ -123,16 +123,16 @@ TEST_F (EditorEditing, StepTogglesSetTheSelectedStepsFlags)
         EXPECT_TRUE (captioned (caption).getToggleState());
     }
 
-    const auto& step = editor->workingMelody.steps[0];
+    const auto& step = editor->editing().melody().steps[0];
     EXPECT_TRUE (step.rest && step.accent && step.slide && step.locked);
-    EXPECT_EQ (processor.melody(), editor->workingMelody);
-    EXPECT_EQ (editor->undoHistory.size(), 4u);
+    EXPECT_EQ (processor.melody(), editor->editing().melody());
+    EXPECT_EQ (editor->editing().undoHistory().size(), 4u);
 
     click (captioned ("LOCK"));
-    EXPECT_FALSE (editor->workingMelody.steps[0].locked);
+    EXPECT_FALSE (editor->editing().melody().steps[0].locked);
     for (int i = 0; i < 5; ++i)
         click ("UNDO");
-    EXPECT_EQ (editor->workingMelody, before);
+    EXPECT_EQ (editor->editing().melody(), before);
 }
 
 TEST_F (EditorEditing, RangeCheckRefusesToMoveALockedStep)
@@ -153,15 +153,15 @@ TEST_F (EditorEditing, RangeCheckRefusesToMoveALockedStep)
         rangeBox.setSelectedId (2, juce::sendNotificationSync);
         EXPECT_EQ (rangeBox.getSelectedId(), 3);
         EXPECT_EQ (editor->statusLine.getText(), "Unlock out-of-range steps before reducing range or changing scale.");
-        EXPECT_EQ (editor->workingMelody, phrase);
+        EXPECT_EQ (editor->editing().melody(), phrase);
         EXPECT_EQ (processor.melody(), phrase);
-        EXPECT_TRUE (editor->undoHistory.empty());
+        EXPECT_TRUE (editor->editing().undoHistory().empty());
     }
 }
 
 TEST_F (EditorEditing, SettingChangesKeepTheStepsAndTakeOneUndoStep)
 {
-    const auto before = editor->workingMelody;
+    const auto before = editor->editing().melody();
     named<juce::ComboBox> ("ROOT NOTE").setSelectedId (3, juce::sendNotificationSync);
     named<juce::Slider> ("SWING").setValue (40.0, juce::sendNotificationSync);
     named<juce::ComboBox> ("PHRASE LENGTH").setSelectedId (1, juce::sendNotificationSync);
@@ -170,9 +170,9 @@ TEST_F (EditorEditing, SettingChangesKeepTheStepsAndTakeOneUndoStep)
     expected.key = 2;
     expected.swing = 40;
     expected.length = 16;
-    EXPECT_EQ (editor->workingMelody, expected);
+    EXPECT_EQ (editor->editing().melody(), expected);
     EXPECT_EQ (processor.melody(), expected);
-    EXPECT_EQ (editor->undoHistory.size(), 3u);
+    EXPECT_EQ (editor->editing().undoHistory().size(), 3u);
     EXPECT_EQ (editor->stepInfo.getText(), "STEP 1   /   D3   /   1 bars");
 }
 
@@ -184,10 +184,10 @@ TEST_F (EditorEditing, ASliderDragIsOneUndoStep)
         density.setValue (value, juce::sendNotificationSync);
     density.onDragEnd();
 
-    EXPECT_EQ (editor->workingMelody.density, 40);
-    EXPECT_EQ (editor->undoHistory.size(), 1u);
+    EXPECT_EQ (editor->editing().melody().density, 40);
+    EXPECT_EQ (editor->editing().undoHistory().size(), 1u);
     click ("UNDO");
-    EXPECT_EQ (editor->workingMelody.density, 85);
+    EXPECT_EQ (editor->editing().melody().density, 85);
 }
 
 struct SeedCase
@@ -204,15 +204,15 @@ struct EditorSeed : EditorHarness, ::testing::WithParamInterface<SeedCase>
 TEST_P (EditorSeed, ReturnStoresOnlySeedsInRange)
 {
     const auto& c = GetParam();
-    auto expected = editor->workingMelody;
+    auto expected = editor->editing().melody();
     expected.seed = c.stored;
 
     typeSeed (c.text).keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     deliverPendingMessages();
 
-    EXPECT_EQ (editor->workingMelody, expected);
+    EXPECT_EQ (editor->editing().melody(), expected);
     EXPECT_EQ (editor->seedEditor.getText(), juce::String (c.stored));
-    EXPECT_EQ (editor->undoHistory.size(), c.undoSteps);
+    EXPECT_EQ (editor->editing().undoHistory().size(), c.undoSteps);
 }
 
 INSTANTIATE_TEST_SUITE_P (Texts, EditorSeed,
@@ -239,11 +239,11 @@ TEST_F (EditorEditing, RejectedCommitRestoresTheProcessorsPhrase)
     adopt (phrase);
 
     editor->startBox.setSelectedId (2, juce::sendNotificationSync);
-    EXPECT_EQ (editor->workingMelody, phrase);
+    EXPECT_EQ (editor->editing().melody(), phrase);
     EXPECT_EQ (processor.melody(), phrase);
     EXPECT_EQ (editor->statusLine.getText(), "Change rejected: unlock out-of-range notes first. Previous phrase preserved.");
     EXPECT_EQ (named<juce::ComboBox> ("PITCH RANGE").getSelectedId(), 3);
-    EXPECT_EQ (editor->undoHistory.size(), 1u);
+    EXPECT_EQ (editor->editing().undoHistory().size(), 1u);
 
     editor->timerCallback();
     EXPECT_EQ (editor->statusLine.getText(), "Change rejected: unlock out-of-range notes first. Previous phrase preserved.");
@@ -253,14 +253,14 @@ TEST_F (EditorEditing, StartingPointsApplyOnlyWhenChosen)
 {
     const auto before = processor.melody();
     EXPECT_EQ (editor->startBox.getText(), "Goa spiral");
-    EXPECT_EQ (editor->workingMelody, before);
+    EXPECT_EQ (editor->editing().melody(), before);
 
     editor->startBox.setSelectedId (3, juce::sendNotificationSync);
     auto expected = before;
     vn::applyStartingPoint (expected, 3);
-    EXPECT_EQ (editor->workingMelody, expected);
+    EXPECT_EQ (editor->editing().melody(), expected);
     EXPECT_EQ (named<juce::ComboBox> ("HARMONY").getText(), "Scale thirds");
-    EXPECT_EQ (editor->undoHistory.size(), 1u);
+    EXPECT_EQ (editor->editing().undoHistory().size(), 1u);
 }
 
 TEST_F (EditorEditing, OutsideChangeClearsBothHistories)
@@ -274,9 +274,9 @@ TEST_F (EditorEditing, OutsideChangeClearsBothHistories)
     ASSERT_TRUE (processor.setMelody (restored));
     editor->timerCallback();
 
-    EXPECT_EQ (editor->workingMelody, restored);
-    EXPECT_TRUE (editor->undoHistory.empty());
-    EXPECT_TRUE (editor->redoHistory.empty());
+    EXPECT_EQ (editor->editing().melody(), restored);
+    EXPECT_TRUE (editor->editing().undoHistory().empty());
+    EXPECT_TRUE (editor->editing().redoHistory().empty());
     EXPECT_FALSE (button ("UNDO").isEnabled());
     EXPECT_FALSE (button ("REDO").isEnabled());
     EXPECT_EQ (named<juce::Slider> ("MANUAL TEMPO").getValue(), 128.0);
@@ -284,74 +284,74 @@ TEST_F (EditorEditing, OutsideChangeClearsBothHistories)
 
 TEST_F (EditorEditing, OutsideChangeWaitsForTheGestureToEnd)
 {
-    const auto mine = editor->workingMelody;
+    const auto mine = editor->editing().melody();
     const auto restored = phraseWith ([] (vn::Melody& m) { m.tempo = 128; });
 
     auto& density = named<juce::Slider> ("NOTE DENSITY");
     density.onDragStart();
     ASSERT_TRUE (processor.setMelody (restored));
     editor->timerCallback();
-    EXPECT_EQ (editor->workingMelody, mine);
+    EXPECT_EQ (editor->editing().melody(), mine);
 
     density.onDragEnd();
     editor->timerCallback();
-    EXPECT_EQ (editor->workingMelody, restored);
-    EXPECT_TRUE (editor->undoHistory.empty());
+    EXPECT_EQ (editor->editing().melody(), restored);
+    EXPECT_TRUE (editor->editing().undoHistory().empty());
 }
 
 TEST_F (EditorEditing, ArrowKeysMoveTheSelectionAndNudgeTheDegree)
 {
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::leftKey)));
-    EXPECT_EQ (editor->selectedStep, 0);
+    EXPECT_EQ (editor->editing().selectedStep(), 0);
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::rightKey)));
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::rightKey)));
-    EXPECT_EQ (editor->selectedStep, 2);
-    EXPECT_TRUE (editor->undoHistory.empty());
+    EXPECT_EQ (editor->editing().selectedStep(), 2);
+    EXPECT_TRUE (editor->editing().undoHistory().empty());
 
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::upKey)));
-    EXPECT_EQ (editor->workingMelody.steps[2].degree, 4);
+    EXPECT_EQ (editor->editing().melody().steps[2].degree, 4);
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::downKey)));
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::downKey)));
-    EXPECT_EQ (editor->workingMelody.steps[2].degree, 2);
+    EXPECT_EQ (editor->editing().melody().steps[2].degree, 2);
     EXPECT_EQ (processor.melody().steps[2].degree, 2);
-    EXPECT_EQ (editor->undoHistory.size(), 3u);
+    EXPECT_EQ (editor->editing().undoHistory().size(), 3u);
 
     for (int i = 0; i < 40; ++i)
         press (juce::KeyPress (juce::KeyPress::rightKey));
-    EXPECT_EQ (editor->selectedStep, 31);
+    EXPECT_EQ (editor->editing().selectedStep(), 31);
     EXPECT_EQ (editor->stepInfo.getText(), "STEP 32   /   E3   /   2 bars");
 }
 
 TEST_F (EditorEditing, UpOnALockedStepIsRefusedWithAMessage)
 {
     click (captioned ("LOCK"));
-    const auto locked = editor->workingMelody;
+    const auto locked = editor->editing().melody();
 
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::upKey)));
-    EXPECT_EQ (editor->workingMelody, locked);
+    EXPECT_EQ (editor->editing().melody(), locked);
     EXPECT_EQ (editor->statusLine.getText(), "This note is locked. Disable LOCK to edit its pitch.");
-    EXPECT_EQ (editor->undoHistory.size(), 1u);
+    EXPECT_EQ (editor->editing().undoHistory().size(), 1u);
 }
 
 TEST_F (EditorEditing, CtrlZUndoesAndCtrlShiftZRedoes)
 {
-    const auto before = editor->workingMelody;
+    const auto before = editor->editing().melody();
     click ("ROTATE");
-    const auto rotated = editor->workingMelody;
+    const auto rotated = editor->editing().melody();
 
     EXPECT_TRUE (press (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0x1a)));
-    EXPECT_EQ (editor->workingMelody, before);
+    EXPECT_EQ (editor->editing().melody(), before);
     EXPECT_TRUE (press (juce::KeyPress ('Z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'Z')));
-    EXPECT_EQ (editor->workingMelody, rotated);
+    EXPECT_EQ (editor->editing().melody(), rotated);
 
     EXPECT_TRUE (press (juce::KeyPress ('Z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'Z')))
         << "with nothing to redo the key is still used";
-    EXPECT_EQ (editor->workingMelody, rotated);
+    EXPECT_EQ (editor->editing().melody(), rotated);
 
     EXPECT_FALSE (press (juce::KeyPress ('z', juce::ModifierKeys::altModifier, 'z')));
     EXPECT_FALSE (press (juce::KeyPress ('x', juce::ModifierKeys::ctrlModifier, 'x')));
     EXPECT_FALSE (press (juce::KeyPress ('q', {}, 'q')));
-    EXPECT_EQ (editor->workingMelody, rotated);
+    EXPECT_EQ (editor->editing().melody(), rotated);
 }
 
 TEST_F (EditorEditing, SpaceAndThePlayButtonRequestPlayOrStop)
@@ -362,12 +362,12 @@ TEST_F (EditorEditing, SpaceAndThePlayButtonRequestPlayOrStop)
     processor.report ([] (tavro::PlaybackStatus& s) { s.playing = true; });
     click ("Play or stop melody");
     EXPECT_EQ (processor.pendingTransportRequest(), TavroProcessor::TransportRequest::stop);
-    EXPECT_EQ (editor->workingMelody, processor.melody());
+    EXPECT_EQ (editor->editing().melody(), processor.melody());
 }
 
 TEST_F (EditorEditing, AListWithoutSelectionChangesNothing)
 {
-    const auto before = editor->workingMelody;
+    const auto before = editor->editing().melody();
     for (const auto* name : { "SCALE", "PITCH RANGE" })
     {
         SCOPED_TRACE (name);
@@ -375,7 +375,7 @@ TEST_F (EditorEditing, AListWithoutSelectionChangesNothing)
         const auto shown = box.getText();
         box.setSelectedId (0, juce::sendNotificationSync);
         EXPECT_EQ (box.getText(), shown);
-        EXPECT_EQ (editor->workingMelody, before);
-        EXPECT_TRUE (editor->undoHistory.empty());
+        EXPECT_EQ (editor->editing().melody(), before);
+        EXPECT_TRUE (editor->editing().undoHistory().empty());
     }
 }

@@ -143,6 +143,16 @@ struct EditorHarness : ::testing::Test
 
     bool press (const juce::KeyPress& key) { return editor->keyPressed (key); }
 
+    // Selects a step of the phrase with the arrow keys.
+    void selectStep (int step)
+    {
+        ASSERT_LT (step, editor->editing().melody().length);
+        while (editor->editing().selectedStep() > step)
+            ASSERT_TRUE (press (juce::KeyPress (juce::KeyPress::leftKey)));
+        while (editor->editing().selectedStep() < step)
+            ASSERT_TRUE (press (juce::KeyPress (juce::KeyPress::rightKey)));
+    }
+
     static double now() { return juce::Time::getMillisecondCounterHiRes(); }
 
     // Whether the status line's message is held for five seconds from when it was shown, which
@@ -160,7 +170,7 @@ struct EditorHarness : ::testing::Test
     {
         ASSERT_TRUE (processor.setMelody (phrase));
         editor->timerCallback();
-        ASSERT_EQ (editor->workingMelody, phrase);
+        ASSERT_EQ (editor->editing().melody(), phrase);
     }
 
     // The processor's first phrase with a few fields changed, for tests that need a known record.

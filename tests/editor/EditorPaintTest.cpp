@@ -43,8 +43,7 @@ struct EditorPaint : EditorHarness, ::testing::WithParamInterface<int>
             return;
         editor->setSize (GetParam(), GetParam() * 1040 / 1200);
         adopt (paintedPhrase());
-        editor->selectedStep = 3;
-        editor->sync();
+        selectStep (3);
     }
 
     void render() { image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }

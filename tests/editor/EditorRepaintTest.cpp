@@ -204,7 +204,7 @@ const Change changes[] = {
     { "preview starts", [] (EditorRepaint& t) { t.tickAt (0.3, true); } },
     { "play head moves", [] (EditorRepaint& t) { t.tickAt (1.7, true); } },
     { "play head moves one unit", [] (EditorRepaint& t) { t.tickAt (1.72, true); } },
-    { "a note is drawn", [] (EditorRepaint& t) { t.pressRoll (cellCentre (t.editor->workingMelody, 9, 2)); } },
+    { "a note is drawn", [] (EditorRepaint& t) { t.pressRoll (cellCentre (t.editor->editing().melody(), 9, 2)); } },
     { "the selection moves", [] (EditorRepaint& t) { t.press (juce::KeyPress (juce::KeyPress::rightKey)); } },
     { "GENERATE", [] (EditorRepaint& t) { t.click ("GENERATE"); } },
     { "REVERSE", [] (EditorRepaint& t) { t.click ("REVERSE"); } },
@@ -282,7 +282,7 @@ TEST_P (EditorRepaint, PlayingTicksOnlyMoveThePlayHeadLine)
 
     // 32 steps of 33.125 units, 8 quarter notes: 1.0 is at design x 92 + 1060 / 8 = 224.5, 1.5 at
     // 290.75.
-    ASSERT_EQ (editor->workingMelody.length, 32);
+    ASSERT_EQ (editor->editing().melody().length, 32);
     tickAt (1.5, true);
     settle();
 
@@ -402,10 +402,10 @@ TEST_F (EditorOnScreen, GenerateClickedWhileTypingASeedGeneratesFromTheTypedSeed
     typing->setText ("41", false);
 
     clickThroughWindow (captioned ("GENERATE"));
-    EXPECT_EQ (editor->workingMelody.seed, 42u);
+    EXPECT_EQ (editor->editing().melody().seed, 42u);
     EXPECT_EQ (editor->seedEditor.getText(), "42");
     EXPECT_FALSE (editor->seedEditor.isBeingEdited());
 
     click ("UNDO");
-    EXPECT_EQ (editor->workingMelody.seed, 41u) << "the typed seed is its own undo step, as with Return";
+    EXPECT_EQ (editor->editing().melody().seed, 41u) << "the typed seed is its own undo step, as with Return";
 }

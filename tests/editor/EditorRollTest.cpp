@@ -20,11 +20,11 @@ struct EditorRoll : EditorHarness
     // Presses at a window pixel; returns whether the press made an undo step.
     bool pressPixel (juce::Point<float> pixel)
     {
-        const auto steps = editor->undoHistory.size();
+        const auto steps = editor->editing().undoHistory().size();
         const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
         editor->mouseDown (mouseAt (*editor, pixel, left, pixel, false));
         editor->mouseUp (mouseAt (*editor, pixel, {}, pixel, false));
-        return editor->undoHistory.size() > steps;
+        return editor->editing().undoHistory().size() > steps;
     }
 };
 
@@ -75,21 +75,21 @@ TEST_P (EditorRollScales, EdgesHitTheFirstAndLastCells)
     for (const auto& hit : edgeHits)
     {
         SCOPED_TRACE (juce::String (hit.x) + ", " + juce::String (hit.y));
-        const auto before = editor->workingMelody;
-        editor->selectedStep = 8;
+        const auto before = editor->editing().melody();
+        selectStep (8);
 
         const bool edited = pressPixel (pixelOf ({ hit.x, hit.y }));
         EXPECT_EQ (edited, hit.inside);
         if (! hit.inside)
         {
-            EXPECT_EQ (editor->workingMelody, before);
-            EXPECT_EQ (editor->selectedStep, 8);
+            EXPECT_EQ (editor->editing().melody(), before);
+            EXPECT_EQ (editor->editing().selectedStep(), 8);
             continue;
         }
 
-        EXPECT_EQ (editor->selectedStep, hit.step);
-        EXPECT_EQ (editor->workingMelody.steps[(size_t) hit.step].degree, hit.degree);
-        EXPECT_EQ (processor.melody(), editor->workingMelody);
+        EXPECT_EQ (editor->editing().selectedStep(), hit.step);
+        EXPECT_EQ (editor->editing().melody().steps[(size_t) hit.step].degree, hit.degree);
+        EXPECT_EQ (processor.melody(), editor->editing().melody());
         click ("UNDO");
     }
 }
@@ -110,9 +110,9 @@ TEST_F (EditorRoll, WholePixelsAtEightySevenPercentRoundToTheNearestDesignUnit)
     // Pixel 79 lies at design x 90.8, pixel 80 at 91.95; pixel 1001 at 1150.6, pixel 1002 at 1151.7.
     EXPECT_FALSE (pressPixel ({ 79.0f, 609.0f }));
     EXPECT_TRUE (pressPixel ({ 80.0f, 609.0f }));
-    EXPECT_EQ (editor->selectedStep, 0);
+    EXPECT_EQ (editor->editing().selectedStep(), 0);
     EXPECT_TRUE (pressPixel ({ 1001.0f, 609.0f }));
-    EXPECT_EQ (editor->selectedStep, 15);
+    EXPECT_EQ (editor->editing().selectedStep(), 15);
     EXPECT_FALSE (pressPixel ({ 1002.0f, 609.0f }));
 }
 
@@ -152,20 +152,20 @@ TEST_P (EditorRollPress, FirstMatchingModifierRuleDecides)
     const auto& c = GetParam();
     editor->setSize (1080, 936);
     useSixteenSteps();
-    auto start = editor->workingMelody;
+    auto start = editor->editing().melody();
     start.steps[4].rest = true;
     start.steps[4].locked = c.startLocked;
     adopt (start);
 
     pressRoll (cellCentre (start, 4, 5), buttonWith (c.keys, c.mouseButton));
-    EXPECT_EQ (describeStep (editor->workingMelody, 4), c.expected);
-    EXPECT_EQ (editor->selectedStep, 4);
-    EXPECT_EQ (processor.melody(), editor->workingMelody);
+    EXPECT_EQ (describeStep (editor->editing().melody(), 4), c.expected);
+    EXPECT_EQ (editor->editing().selectedStep(), 4);
+    EXPECT_EQ (processor.melody(), editor->editing().melody());
 
     // Every press takes exactly one undo step, even one that changes nothing.
-    ASSERT_EQ (editor->undoHistory.size(), 1u);
+    ASSERT_EQ (editor->editing().undoHistory().size(), 1u);
     click ("UNDO");
-    EXPECT_EQ (editor->workingMelody, start);
+    EXPECT_EQ (editor->editing().melody(), start);
 }
 
 INSTANTIATE_TEST_SUITE_P (Modifiers, EditorRollPress, ::testing::ValuesIn (pressCases),
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P (Modifiers, EditorRollPress, ::testing::ValuesIn (press
 TEST_F (EditorRoll, PlainStrokePaintsEveryStepItPassesInOneUndoStep)
 {
     useSixteenSteps();
-    auto start = editor->workingMelody;
+    auto start = editor->editing().melody();
     for (auto& s : start.steps)
         s.rest = true;
     start.steps[6].locked = true;
@@ -190,32 +190,32 @@ TEST_F (EditorRoll, PlainStrokePaintsEveryStepItPassesInOneUndoStep)
         editor->mouseDrag (mouseAt (*editor, pixelOf (point), buttonWith (0), first, true));
     editor->mouseUp (mouseAt (*editor, pixelOf (path.back()), {}, first, true));
 
-    EXPECT_EQ (describeSteps (editor->workingMelody, 11), "7r 7r 9 8 7 6 7r 4 3 2 7r");
-    EXPECT_EQ (editor->selectedStep, 9);
-    EXPECT_EQ (editor->undoHistory.size(), 1u);
-    EXPECT_EQ (processor.melody(), editor->workingMelody);
+    EXPECT_EQ (describeSteps (editor->editing().melody(), 11), "7r 7r 9 8 7 6 7r 4 3 2 7r");
+    EXPECT_EQ (editor->editing().selectedStep(), 9);
+    EXPECT_EQ (editor->editing().undoHistory().size(), 1u);
+    EXPECT_EQ (processor.melody(), editor->editing().melody());
 }
 
 TEST_F (EditorRoll, TogglesHappenOnlyOnThePress)
 {
     useSixteenSteps();
-    const auto start = editor->workingMelody;
+    const auto start = editor->editing().melody();
     strokeRoll ({ cellCentre (start, 2, 7), cellCentre (start, 3, 1), cellCentre (start, 4, 1) },
                 buttonWith (juce::ModifierKeys::shiftModifier));
-    EXPECT_EQ (describeSteps (editor->workingMelody, 5), "7 7 7r 7 7");
-    EXPECT_EQ (editor->undoHistory.size(), 1u);
+    EXPECT_EQ (describeSteps (editor->editing().melody(), 5), "7 7 7r 7 7");
+    EXPECT_EQ (editor->editing().undoHistory().size(), 1u);
 }
 
 TEST_F (EditorRoll, PressOutsideTheRollStartsNoStroke)
 {
     useSixteenSteps();
-    const auto start = editor->workingMelody;
+    const auto start = editor->editing().melody();
     const auto outside = pixelOf ({ 500.0f, 540.0f });
     editor->mouseDown (mouseAt (*editor, outside, buttonWith (0), outside, false));
-    EXPECT_FALSE (editor->gestureActive);
+    EXPECT_FALSE (editor->editing().gestureActive());
     editor->mouseDrag (mouseAt (*editor, pixelOf (cellCentre (start, 5, 2)), buttonWith (0), outside, true));
     editor->mouseUp (mouseAt (*editor, outside, {}, outside, true));
 
-    EXPECT_EQ (editor->workingMelody, start);
-    EXPECT_TRUE (editor->undoHistory.empty());
+    EXPECT_EQ (editor->editing().melody(), start);
+    EXPECT_TRUE (editor->editing().undoHistory().empty());
 }

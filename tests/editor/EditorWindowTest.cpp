@@ -269,14 +269,14 @@ TEST_F (EditorWindow, AMessageHoldsTheStatusLineUntilItsTimeIsUp)
 TEST_F (EditorWindow, ClosingKeepsThePhraseAndTheSize)
 {
     click ("GENERATE");
-    const auto phrase = editor->workingMelody;
+    const auto phrase = editor->editing().melody();
     editor->setSize (1200, 1040);
     editor.reset();
 
     EXPECT_EQ (processor.melody(), phrase);
     openEditor();
-    EXPECT_EQ (editor->workingMelody, phrase);
-    EXPECT_TRUE (editor->undoHistory.empty());
+    EXPECT_EQ (editor->editing().melody(), phrase);
+    EXPECT_TRUE (editor->editing().undoHistory().empty());
     EXPECT_FALSE (button ("UNDO").isEnabled());
     EXPECT_EQ (editor->getWidth(), 1200);
 }
@@ -294,7 +294,7 @@ TEST_F (EditorWindow, StatusLineShowsTheKeyPlayedInAndItsShift)
         { 0.0f, 45, "  /  2 bars" },
     };
 
-    auto phrase = editor->workingMelody;
+    auto phrase = editor->editing().melody();
     phrase.key = 0;
     phrase.octave = 0;
     phrase.scale = 1;
@@ -312,7 +312,7 @@ TEST_F (EditorWindow, StatusLineShowsTheKeyPlayedInAndItsShift)
 
         editor->timerCallback();
         EXPECT_TRUE (editor->statusLine.getText().endsWith (c.shown)) << editor->statusLine.getText();
-        EXPECT_EQ (editor->workingMelody, phrase);
+        EXPECT_EQ (editor->editing().melody(), phrase);
     }
 }
 

@@ -69,7 +69,11 @@ struct FileActions : EditorHarness
         }
     };
 
-    Snapshot snapshot() const { return { editor->workingMelody, processor.melody(), editor->undoHistory, editor->redoHistory }; }
+    Snapshot snapshot() const
+    {
+        const auto& editing = editor->editing();
+        return { editing.melody(), processor.melody(), editing.undoHistory(), editing.redoHistory() };
+    }
 };
 
 } // namespace
@@ -120,7 +124,7 @@ TEST_F (FileActions, SaveMidiWritesTheWorkingPhraseAtThePlaybackTempoUnderAMidNa
         { "half", 127.5, 128 },
     };
 
-    const auto phraseTempo = editor->workingMelody.tempo;
+    const auto phraseTempo = editor->editing().melody().tempo;
     for (const auto& c : cases)
     {
         processor.report ([&] (tavro::PlaybackStatus& s) { s.tempo = c.playbackTempo; });
@@ -145,13 +149,13 @@ TEST_F (FileActions, SaveMidiWritesTheWorkingPhraseAtThePlaybackTempoUnderAMidNa
         // The first sounding step of the working phrase is the first note in the file.
         int count = 0;
         int step = 0;
-        while (editor->workingMelody.chord (step, count)[0] == 0 && count == 0)
+        while (editor->editing().melody().chord (step, count)[0] == 0 && count == 0)
             ++step;
-        const auto firstNote = editor->workingMelody.chord (step, count)[0];
+        const auto firstNote = editor->editing().melody().chord (step, count)[0];
         EXPECT_TRUE (events.joinIntoString ("\n").contains (" note_on 1 " + juce::String (firstNote) + " ")) << c.chosen;
     }
 
-    EXPECT_EQ (editor->workingMelody.tempo, phraseTempo);
+    EXPECT_EQ (editor->editing().melody().tempo, phraseTempo);
     EXPECT_EQ (processor.melody().tempo, phraseTempo);
 }
 
@@ -187,17 +191,17 @@ TEST_F (FileActions, OpenPhraseIsOneUndoStepAndShowsTheLoadedSettings)
     editor->completeFileAction (savePhrase, file ("saved.tavro"));
 
     click ("GENERATE");
-    const auto generated = editor->workingMelody;
+    const auto generated = editor->editing().melody();
     ASSERT_NE (generated, saved);
-    ASSERT_EQ (editor->undoHistory.size(), 1u);
+    ASSERT_EQ (editor->editing().undoHistory().size(), 1u);
 
     editor->completeFileAction (openPhrase, file ("saved.tavro"));
     EXPECT_EQ (status(), succeeded);
-    EXPECT_EQ (editor->workingMelody, saved);
+    EXPECT_EQ (editor->editing().melody(), saved);
     EXPECT_EQ (processor.melody(), saved);
-    ASSERT_EQ (editor->undoHistory.size(), 2u);
-    EXPECT_EQ (editor->undoHistory.back(), generated);
-    EXPECT_TRUE (editor->redoHistory.empty());
+    ASSERT_EQ (editor->editing().undoHistory().size(), 2u);
+    EXPECT_EQ (editor->editing().undoHistory().back(), generated);
+    EXPECT_TRUE (editor->editing().redoHistory().empty());
     EXPECT_TRUE (editor->undoButton.isEnabled());
     EXPECT_FALSE (editor->redoButton.isEnabled());
     EXPECT_EQ (named<juce::ComboBox> ("SCALE").getSelectedId(), 4);
@@ -205,12 +209,12 @@ TEST_F (FileActions, OpenPhraseIsOneUndoStepAndShowsTheLoadedSettings)
     EXPECT_EQ ((int) named<juce::Slider> ("MANUAL TEMPO").getValue(), 132);
 
     click ("UNDO");
-    EXPECT_EQ (editor->workingMelody, generated);
+    EXPECT_EQ (editor->editing().melody(), generated);
     EXPECT_EQ (processor.melody(), generated);
     click ("REDO");
-    EXPECT_EQ (editor->workingMelody, saved);
+    EXPECT_EQ (editor->editing().melody(), saved);
     click ("REDO");
-    EXPECT_EQ (editor->workingMelody, saved) << "nothing more to redo";
+    EXPECT_EQ (editor->editing().melody(), saved) << "nothing more to redo";
 }
 
 TEST_F (FileActions, OpenPhraseDoesNotTrimAFullHistory)
@@ -218,11 +222,11 @@ TEST_F (FileActions, OpenPhraseDoesNotTrimAFullHistory)
     ASSERT_TRUE (processor.savePhrase (file ("p.tavro")));
     for (int i = 0; i < 100; ++i)
         click ("GENERATE");
-    ASSERT_EQ (editor->undoHistory.size(), 100u);
+    ASSERT_EQ (editor->editing().undoHistory().size(), 100u);
 
     editor->completeFileAction (openPhrase, file ("p.tavro"));
     EXPECT_EQ (status(), succeeded);
-    EXPECT_EQ (editor->undoHistory.size(), 101u);
+    EXPECT_EQ (editor->editing().undoHistory().size(), 101u);
 }
 
 TEST_F (FileActions, FailuresKeepThePhraseTheHistoriesAndExistingFiles)
@@ -230,7 +234,7 @@ TEST_F (FileActions, FailuresKeepThePhraseTheHistoriesAndExistingFiles)
     click ("GENERATE");
     click ("VARIATION");
     click ("UNDO");
-    ASSERT_FALSE (editor->redoHistory.empty());
+    ASSERT_FALSE (editor->editing().redoHistory().empty());
 
     ASSERT_TRUE (file ("text.tavro").replaceWithText ("not a phrase"));
     {
@@ -400,7 +404,7 @@ TEST_F (MidiDrag, EachDragWritesANewMidiFileAtThePlaybackTempo)
     // This editor is not on the desktop, so the desktop cannot take a drag from it.
     EXPECT_EQ (status(), "Drag unavailable here. Use SAVE MIDI.");
     EXPECT_TRUE (statusHeldForFiveSecondsSince (secondDrag));
-    EXPECT_EQ (editor->workingMelody.tempo, processor.melody().tempo);
+    EXPECT_EQ (editor->editing().melody().tempo, processor.melody().tempo);
 }
 
 TEST_F (MidiDrag, AFolderThatCannotTakeTheFileShowsExportFailed)
