@@ -3,6 +3,7 @@
 #include "Editor.h"
 #include "EditorSettings.h"
 #include "EditorTypeface.h"
+#include "GlyphCacheRoom.h"
 
 #include <algorithm>
 #include <cmath>
