@@ -19,9 +19,6 @@ constexpr double statusHoldMilliseconds = 5000.0;
 constexpr std::array<int, 6> sizePercents { 60, 75, 90, 100, 125, 150 };
 constexpr int fitScreenId = 1;
 
-const juce::Colour labelText { 0xffaebfce };
-const juce::Colour lineText { 0xffb1c7d7 };
-
 juce::Font plainFont (float height) { return EditorTypeface::forEditor (juce::Font (height)); }
 
 void setTextColour (juce::Label& label, juce::Colour colour, juce::Font font)
@@ -85,7 +82,7 @@ void TavroEditor::addSettingControls()
     {
         auto& label = settingLabels[i];
         label.setText (texts[i].caption, juce::dontSendNotification);
-        setTextColour (label, labelText, plainFont (13.0f));
+        setTextColour (label, palette::secondaryText, plainFont (13.0f));
         addScaled (label);
     }
 
@@ -177,14 +174,14 @@ void TavroEditor::addParameterControls()
     playButton.setColour (juce::TextButton::textColourOffId, palette::bg);
 
     generateButton.setTooltip ("Create a new melody with the settings below. Locked notes are preserved.");
-    generateButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff62c5ec));
+    generateButton.setColour (juce::TextButton::buttonColourId, palette::generateButtonBody);
     generateButton.setColour (juce::TextButton::textColourOffId, palette::bg);
 
     variationButton.setTooltip ("Change part of this melody while preserving locked notes. Undo is available.");
 
     dragButton.setName ("DRAG MIDI");
     dragButton.setTooltip ("Drag this melody as a MIDI file onto a DAW instrument track. SAVE MIDI is the fallback.");
-    dragButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff285c61));
+    dragButton.setColour (juce::TextButton::buttonColourId, palette::dragButtonBody);
 
     followToggle.setName ("SYNC TO DAW");
     followToggle.setTooltip ("Use DAW tempo and follow its playback. Local PLAY/STOP temporarily overrides "
@@ -259,11 +256,11 @@ void TavroEditor::addStepControls()
 void TavroEditor::addReadouts()
 {
     addScaled (statusLine);
-    setTextColour (statusLine, lineText, plainFont (14.0f));
+    setTextColour (statusLine, palette::lineText, plainFont (14.0f));
     addScaled (stepInfo);
     setTextColour (stepInfo, palette::ink, plainFont (14.0f));
     addScaled (hintLine);
-    setTextColour (hintLine, lineText, plainFont (13.0f));
+    setTextColour (hintLine, palette::lineText, plainFont (13.0f));
     hintLine.setText ("Draw pitch   Shift: rest   Right-click: accent   Alt: lock   Ctrl: slide   Arrows: edit",
                       juce::dontSendNotification);
     addScaled (transportState);

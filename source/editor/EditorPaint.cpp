@@ -7,23 +7,13 @@
 // repaint stays small. Whatever the area, its pixels are those of a full paint.
 #include "Editor.h"
 #include "EditorTypeface.h"
+#include "Palette.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-const juce::Colour gradientTop { 0xff142738 };
-const juce::Colour panelOutline { 0xff2d455b };
-const juce::Colour secondaryText { 0xffaebfce };
-const juce::Colour rowNameText { 0xff91a8b9 };
-const juce::Colour barLine { 0xff658092 };
-const juce::Colour beatLine { 0xff344d60 };
-const juce::Colour restOutline { 0xff486071 };
-const juce::Colour accentedNote { 0xfff7c979 };
-const juce::Colour playHead { 0xffecf8ff };
-const juce::Colour markColour = juce::Colours::white;
-
 constexpr float gradientEnd = 420.0f;
 constexpr float panelCorner = 10.0f;
 
@@ -108,8 +98,8 @@ void drawBoldText (juce::Graphics& g, const juce::String& text, juce::Colour col
 juce::Colour columnLineColour (int j)
 {
     if (j % stepsPerBar == 0)
-        return barLine;
-    return j % stepsPerBeat == 0 ? beatLine : palette::bg;
+        return palette::barLine;
+    return j % stepsPerBeat == 0 ? palette::beatLine : palette::bg;
 }
 } // namespace
 
@@ -162,7 +152,7 @@ void TavroEditor::paintBackground (juce::Graphics& g) const
         g.fillAll (palette::bg);
     }
 
-    const juce::ColourGradient gradient (gradientTop, 0.0f, area.getY(), palette::bg, 0.0f, area.getBottom(), false);
+    const juce::ColourGradient gradient (palette::gradientTop, 0.0f, area.getY(), palette::bg, 0.0f, area.getBottom(), false);
     const auto colourOfRow = [&] (int y)
     { return gradient.getColourAtPosition (((double) y + 0.5 - area.getY()) / area.getHeight()); };
 
@@ -210,7 +200,7 @@ void TavroEditor::paintPanelShapes (juce::Graphics& g) const
             g.reduceClipRegion (corner);
             g.setColour (palette::panel);
             g.fillPath (shape, viewTransform);
-            g.setColour (panelOutline);
+            g.setColour (palette::panelOutline);
             g.fillPath (outline, viewTransform);
         }
 
@@ -222,7 +212,7 @@ void TavroEditor::paintPanelShapes (juce::Graphics& g) const
         g.fillRect (area.transformedBy (viewTransform));
 
         const float half = outlineStroke.getStrokeThickness() / 2.0f;
-        g.setColour (panelOutline);
+        g.setColour (palette::panelOutline);
         for (const auto& side : { area.withHeight (0.0f), area.withY (area.getBottom()).withHeight (0.0f),
                                   area.withWidth (0.0f), area.withX (area.getRight()).withWidth (0.0f) })
             g.fillRect (side.expanded (half).transformedBy (viewTransform));
@@ -235,9 +225,9 @@ void TavroEditor::paintHeader (juce::Graphics& g) const
     using J = juce::Justification;
     drawBoldText (g, "TAVRO", palette::accent, 36.0f, designArea (L::productName), J::centredLeft);
     drawBoldText (g, "VARNEL", palette::ink, 15.0f, designArea (L::makerName), J::centredLeft);
-    drawBoldText (g, "Trance & Goa melody instrument", secondaryText, 14.0f, designArea (L::tagline), J::centredLeft);
-    drawBoldText (g, "MIDI INPUT", secondaryText, 12.0f, designArea (L::inputCaption), J::centredLeft);
-    drawBoldText (g, "DISPLAY SIZE", secondaryText, 12.0f, designArea (L::sizeCaption), J::centredLeft);
+    drawBoldText (g, "Trance & Goa melody instrument", palette::secondaryText, 14.0f, designArea (L::tagline), J::centredLeft);
+    drawBoldText (g, "MIDI INPUT", palette::secondaryText, 12.0f, designArea (L::inputCaption), J::centredLeft);
+    drawBoldText (g, "DISPLAY SIZE", palette::secondaryText, 12.0f, designArea (L::sizeCaption), J::centredLeft);
 }
 
 void TavroEditor::paintCaptions (juce::Graphics& g) const
@@ -249,10 +239,10 @@ void TavroEditor::paintCaptions (juce::Graphics& g) const
 
     namespace L = editorLayout;
     using J = juce::Justification;
-    drawBoldText (g, "STARTING POINT", secondaryText, 12.0f, designArea (L::startCaption), J::centredRight);
-    drawBoldText (g, "PREVIEW SOUND", secondaryText, 12.0f, designArea (L::toneCaption), J::centredLeft);
-    drawBoldText (g, "VOLUME", secondaryText, 12.0f, designArea (L::volumeCaption), J::centredLeft);
-    drawBoldText (g, "Locked notes stay in place", secondaryText, 13.0f, designArea (L::lockHint), J::centredRight);
+    drawBoldText (g, "STARTING POINT", palette::secondaryText, 12.0f, designArea (L::startCaption), J::centredRight);
+    drawBoldText (g, "PREVIEW SOUND", palette::secondaryText, 12.0f, designArea (L::toneCaption), J::centredLeft);
+    drawBoldText (g, "VOLUME", palette::secondaryText, 12.0f, designArea (L::volumeCaption), J::centredLeft);
+    drawBoldText (g, "Locked notes stay in place", palette::secondaryText, 13.0f, designArea (L::lockHint), J::centredRight);
 }
 
 void TavroEditor::paintRows (juce::Graphics& g) const
@@ -281,7 +271,7 @@ void TavroEditor::paintRows (juce::Graphics& g) const
             g.setColour (palette::panel.brighter (0.15f));
             g.fillRect (juce::Rectangle<float> (area.getX(), y, area.getWidth(), rowHeight - 1.0f));
         }
-        drawBoldText (g, noteName (m.note (r)), rowNameText, nameHeight,
+        drawBoldText (g, noteName (m.note (r)), palette::rowNameText, nameHeight,
                       { editorLayout::rowNamesX, (int) y, editorLayout::rowNamesWidth, (int) rowHeight },
                       juce::Justification::centredRight);
     }
@@ -338,13 +328,13 @@ void TavroEditor::paintStep (juce::Graphics& g, int j, float rowHeight, float co
     drawShapeWithin (g, bar,
                      [&]
                      {
-                         g.setColour (step.rest ? restOutline : step.accent ? accentedNote : palette::accent);
+                         g.setColour (step.rest ? palette::restOutline : step.accent ? palette::accentedNote : palette::accent);
                          if (step.rest)
                              g.drawRoundedRectangle (bar, 2.0f, 1.0f);
                          else
                              g.fillRoundedRectangle (bar, 2.0f);
 
-                         g.setColour (markColour);
+                         g.setColour (palette::noteMark);
                          if (step.locked)
                              g.drawRect (bar, 1.0f);
                      });
@@ -355,7 +345,7 @@ void TavroEditor::paintStep (juce::Graphics& g, int j, float rowHeight, float co
         drawShapeWithin (g, juce::Rectangle<float> (slide.getStart(), slide.getEnd()),
                          [&]
                          {
-                             g.setColour (markColour);
+                             g.setColour (palette::noteMark);
                              g.drawLine (slide, 1.0f);
                          });
     }
@@ -377,7 +367,7 @@ void TavroEditor::paintPlayHead (juce::Graphics& g) const
         return;
 
     const auto area = roll().toFloat();
-    g.setColour (playHead);
+    g.setColour (palette::playHead);
     g.drawVerticalLine (*playHeadX, area.getY(), area.getBottom());
 }
 
@@ -457,8 +447,8 @@ void TavroEditor::paintFooter (juce::Graphics& g) const
     namespace L = editorLayout;
     using J = juce::Justification;
     drawBoldText (g, "04  Save & export", palette::ink, 15.0f, designArea (L::exportHeading), J::centredLeft);
-    drawBoldText (g, "Drag MIDI to your instrument track", secondaryText, 13.0f, designArea (L::dragHint),
+    drawBoldText (g, "Drag MIDI to your instrument track", palette::secondaryText, 13.0f, designArea (L::dragHint),
                   J::centredRight);
-    drawBoldText (g, "0.1.1  /  PRODUCER PREVIEW    |    MIDI OUT: CHANNEL 1    |    960 PPQ", secondaryText, 12.0f,
+    drawBoldText (g, "0.1.1  /  PRODUCER PREVIEW    |    MIDI OUT: CHANNEL 1    |    960 PPQ", palette::secondaryText, 12.0f,
                   designArea (L::versionLine), J::centredLeft);
 }
