@@ -4,7 +4,8 @@
 option(TAVRO_PLUGIN_FORMATS "Build the stand-alone app and the plug-in formats" ON)
 
 set(TAVRO_LV2_URI "https://varnel.audio/plugins/tavro")
-set(TAVRO_UNITS model persistence engine editing plugin editor app)
+# editor/framework holds the editor's code that mirrors the framework's internals (see its README).
+set(TAVRO_UNITS model persistence engine editing plugin editor editor/framework app)
 
 if(TAVRO_PLUGIN_FORMATS)
     set(TAVRO_FORMATS Standalone VST3 LV2)

@@ -3,9 +3,13 @@
 #include "Editor.h"
 #include "EditorSettings.h"
 #include "EditorTypeface.h"
+#include "GlyphCacheRoom.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 namespace
 {
@@ -17,9 +21,6 @@ constexpr double statusHoldMilliseconds = 5000.0;
 // Display-size items after "Fit screen": item id = index + 2.
 constexpr std::array<int, 6> sizePercents { 60, 75, 90, 100, 125, 150 };
 constexpr int fitScreenId = 1;
-
-const juce::Colour labelText { 0xffaebfce };
-const juce::Colour lineText { 0xffb1c7d7 };
 
 juce::Font plainFont (float height) { return EditorTypeface::forEditor (juce::Font (height)); }
 
@@ -85,7 +86,7 @@ void TavroEditor::addSettingControls()
     {
         auto& label = settingLabels[i];
         label.setText (texts[i].caption, juce::dontSendNotification);
-        setTextColour (label, labelText, plainFont (13.0f));
+        setTextColour (label, palette::secondaryText, plainFont (13.0f));
         addScaled (label);
     }
 
@@ -177,14 +178,14 @@ void TavroEditor::addParameterControls()
     playButton.setColour (juce::TextButton::textColourOffId, palette::bg);
 
     generateButton.setTooltip ("Create a new melody with the settings below. Locked notes are preserved.");
-    generateButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff62c5ec));
+    generateButton.setColour (juce::TextButton::buttonColourId, palette::generateButtonBody);
     generateButton.setColour (juce::TextButton::textColourOffId, palette::bg);
 
     variationButton.setTooltip ("Change part of this melody while preserving locked notes. Undo is available.");
 
     dragButton.setName ("DRAG MIDI");
     dragButton.setTooltip ("Drag this melody as a MIDI file onto a DAW instrument track. SAVE MIDI is the fallback.");
-    dragButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff285c61));
+    dragButton.setColour (juce::TextButton::buttonColourId, palette::dragButtonBody);
 
     followToggle.setName ("SYNC TO DAW");
     followToggle.setTooltip ("Use DAW tempo and follow its playback. Local PLAY/STOP temporarily overrides "
@@ -260,11 +261,11 @@ void TavroEditor::addStepControls()
 void TavroEditor::addReadouts()
 {
     addScaled (statusLine);
-    setTextColour (statusLine, lineText, plainFont (14.0f));
+    setTextColour (statusLine, palette::lineText, plainFont (14.0f));
     addScaled (stepInfo);
     setTextColour (stepInfo, palette::ink, plainFont (14.0f));
     addScaled (hintLine);
-    setTextColour (hintLine, lineText, plainFont (13.0f));
+    setTextColour (hintLine, palette::lineText, plainFont (13.0f));
     hintLine.setText ("Draw pitch   Shift: rest   Right-click: accent   Alt: lock   Ctrl: slide   Arrows: edit",
                       juce::dontSendNotification);
     addScaled (transportState);
@@ -273,55 +274,69 @@ void TavroEditor::addReadouts()
 
 void TavroEditor::layOut()
 {
-    namespace L = editorLayout;
-    const auto place = [] (juce::Component& component, L::Box box)
-    { component.setBounds (box.x, box.y, box.width, box.height); };
-
-    place (sizeBox, L::sizeBox);
-    place (inputBox, L::inputBox);
-    place (playButton, L::playButton);
-    place (transportState, L::transportState);
-    place (statusLine, L::statusLine);
-    place (followToggle, L::followToggle);
-    place (monitorToggle, L::monitorToggle);
-    place (toneBox, L::toneBox);
-    place (levelSlider, L::levelSlider);
-    place (startBox, L::startBox);
-    place (generateButton, L::generateButton);
-    place (variationButton, L::variationButton);
-
-    for (int i = 0; i < L::choiceBoxesTop.count; ++i)
+    using Controls = std::vector<juce::Component*>;
+    const auto some = [] (auto& controls, int first, int count)
     {
-        const auto bottom = (size_t) (i + L::choiceBoxesTop.count);
-        place (settingLabels[(size_t) i], L::choiceLabelsTop[i]);
-        place (settingBoxes[(size_t) i], L::choiceBoxesTop[i]);
-        place (settingLabels[bottom], L::choiceLabelsBottom[i]);
-        place (settingBoxes[bottom], L::choiceBoxesBottom[i]);
-    }
+        Controls part;
+        for (int i = first; i < first + count; ++i)
+            part.push_back (&controls[(size_t) i]);
+        return part;
+    };
 
-    for (int i = 0; i < L::sliders.count; ++i)
+    // The controls at each named box of the layout, a row's in its order. The canvas and the roll
+    // are painted.
+    using editorSettings::boxCount, editorSettings::sliderCount, editorSettings::seedIndex;
+    constexpr int rowCount = boxCount / 2;
+    const std::pair<std::string_view, Controls> placed[] {
+        { "inputBox", { &inputBox } },
+        { "sizeBox", { &sizeBox } },
+        { "playButton", { &playButton } },
+        { "transportState", { &transportState } },
+        { "statusLine", { &statusLine } },
+        { "followToggle", { &followToggle } },
+        { "monitorToggle", { &monitorToggle } },
+        { "toneBox", { &toneBox } },
+        { "levelSlider", { &levelSlider } },
+        { "startBox", { &startBox } },
+        { "generateButton", { &generateButton } },
+        { "variationButton", { &variationButton } },
+        { "choiceLabelsTop", some (settingLabels, 0, rowCount) },
+        { "choiceBoxesTop", some (settingBoxes, 0, rowCount) },
+        { "choiceLabelsBottom", some (settingLabels, rowCount, rowCount) },
+        { "choiceBoxesBottom", some (settingBoxes, rowCount, rowCount) },
+        { "sliderLabels", some (settingLabels, boxCount, sliderCount) },
+        { "sliders", some (settingSliders, 0, sliderCount) },
+        { "hintLine", { &hintLine } },
+        { "undoButton", { &undoButton } },
+        { "redoButton", { &redoButton } },
+        { "stepInfo", { &stepInfo } },
+        { "stepToggles", some (stepToggles, 0, (int) stepToggles.size()) },
+        { "seedLabel", { &settingLabels[seedIndex] } },
+        { "seedEditor", { &seedEditor } },
+        { "reverseButton", { &reverseButton } },
+        { "rotateButton", { &rotateButton } },
+        { "degreeUpButton", { &degreeUpButton } },
+        { "degreeDownButton", { &degreeDownButton } },
+        { "openPhraseButton", { &openPhraseButton } },
+        { "savePhraseButton", { &savePhraseButton } },
+        { "saveMidiButton", { &saveMidiButton } },
+        { "dragButton", { &dragButton } },
+    };
+
+    for (const auto& named : editorLayout::namedBoxes)
     {
-        place (settingLabels[(size_t) (editorSettings::boxCount + i)], L::sliderLabels[i]);
-        place (settingSliders[(size_t) i], L::sliders[i]);
+        const auto controls = std::find_if (std::begin (placed), std::end (placed),
+                                            [&named] (const auto& p) { return p.first == named.name; });
+        if (controls == std::end (placed))
+            continue;
+
+        jassert ((int) controls->second.size() == named.boxes.count);
+        for (int i = 0; i < std::min ((int) controls->second.size(), named.boxes.count); ++i)
+        {
+            const auto box = named.boxes[i];
+            controls->second[(size_t) i]->setBounds (box.x, box.y, box.width, box.height);
+        }
     }
-
-    place (hintLine, L::hintLine);
-    place (undoButton, L::undoButton);
-    place (redoButton, L::redoButton);
-    place (stepInfo, L::stepInfo);
-    for (int i = 0; i < L::stepToggles.count; ++i)
-        place (stepToggles[(size_t) i], L::stepToggles[i]);
-
-    place (settingLabels[editorSettings::seedIndex], L::seedLabel);
-    place (seedEditor, L::seedEditor);
-    place (reverseButton, L::reverseButton);
-    place (rotateButton, L::rotateButton);
-    place (degreeUpButton, L::degreeUpButton);
-    place (degreeDownButton, L::degreeDownButton);
-    place (openPhraseButton, L::openPhraseButton);
-    place (savePhraseButton, L::savePhraseButton);
-    place (saveMidiButton, L::saveMidiButton);
-    place (dragButton, L::dragButton);
 }
 
 void TavroEditor::resized()

@@ -191,7 +191,6 @@ private:
     void repaintPlayHeadMove (std::optional<int> from, std::optional<int> to);
     bool rollLooksDifferent() const;
 
-    static void makeRoomForEditorGlyphs();
     void paintBackground (juce::Graphics&) const;
     void paintPanelShapes (juce::Graphics&) const;
     void paintHeader (juce::Graphics&) const;

@@ -1,7 +1,8 @@
 // Where everything sits on the editor's design canvas (1200 x 1040 units, origin top left): the
-// bounds of every control, the panels, the piano roll and the boxes of the painted texts. The
-// editor, its tests, the layout printer and the end-to-end scripts (through the printer) all take
-// their positions from here, so moving a control means changing one line.
+// bounds of every control, the panels, the piano roll and the boxes of the painted texts, and the
+// table of the named boxes. The editor, its tests, the layout printer and the end-to-end scripts
+// (through the printer) all take their positions from here, so moving a control means changing
+// one line.
 //
 // Plain C++ without the framework, so that the printer builds in a second. Constant data; any thread.
 #pragma once
@@ -108,5 +109,58 @@ inline constexpr int beatLabelWidth = 30;
 // Everything the working phrase and the selected step change on the canvas: the note names,
 // the beat labels and the roll.
 inline constexpr Box rollSection { rowNamesX, beatLabelsY, roll.right() - rowNamesX, roll.bottom() - beatLabelsY };
+
+// A box under its name, or a row of equal boxes, named "<name>.<index>" one by one.
+struct NamedBoxes
+{
+    const char* name;
+    Row boxes;
+    bool isRow;
+
+    constexpr NamedBoxes (const char* boxName, Box box) : name (boxName), boxes { box, 0, 1 }, isRow (false) {}
+    constexpr NamedBoxes (const char* rowName, Row row) : name (rowName), boxes (row), isRow (true) {}
+};
+
+// The boxes the scripts find by name through the layout printer, in its order: the canvas, every
+// control's box, which the editor places its controls at by these names, and the roll. A new
+// control's box is added here, and nowhere else.
+inline constexpr NamedBoxes namedBoxes[] {
+    { "canvas", Box { 0, 0, canvasWidth, canvasHeight } },
+    { "inputBox", inputBox },
+    { "sizeBox", sizeBox },
+    { "playButton", playButton },
+    { "transportState", transportState },
+    { "statusLine", statusLine },
+    { "followToggle", followToggle },
+    { "monitorToggle", monitorToggle },
+    { "toneBox", toneBox },
+    { "levelSlider", levelSlider },
+    { "startBox", startBox },
+    { "generateButton", generateButton },
+    { "variationButton", variationButton },
+    { "choiceLabelsTop", choiceLabelsTop },
+    { "choiceBoxesTop", choiceBoxesTop },
+    { "choiceLabelsBottom", choiceLabelsBottom },
+    { "choiceBoxesBottom", choiceBoxesBottom },
+    { "sliderLabels", sliderLabels },
+    { "sliders", sliders },
+    { "hintLine", hintLine },
+    { "undoButton", undoButton },
+    { "redoButton", redoButton },
+    { "roll", roll },
+    { "rollSection", rollSection },
+    { "stepInfo", stepInfo },
+    { "stepToggles", stepToggles },
+    { "seedLabel", seedLabel },
+    { "seedEditor", seedEditor },
+    { "reverseButton", reverseButton },
+    { "rotateButton", rotateButton },
+    { "degreeUpButton", degreeUpButton },
+    { "degreeDownButton", degreeDownButton },
+    { "openPhraseButton", openPhraseButton },
+    { "savePhraseButton", savePhraseButton },
+    { "saveMidiButton", saveMidiButton },
+    { "dragButton", dragButton },
+};
 
 } // namespace editorLayout

@@ -7,23 +7,13 @@
 // repaint stays small. Whatever the area, its pixels are those of a full paint.
 #include "Editor.h"
 #include "EditorTypeface.h"
+#include "Palette.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-const juce::Colour gradientTop { 0xff142738 };
-const juce::Colour panelOutline { 0xff2d455b };
-const juce::Colour secondaryText { 0xffaebfce };
-const juce::Colour rowNameText { 0xff91a8b9 };
-const juce::Colour barLine { 0xff658092 };
-const juce::Colour beatLine { 0xff344d60 };
-const juce::Colour restOutline { 0xff486071 };
-const juce::Colour accentedNote { 0xfff7c979 };
-const juce::Colour playHead { 0xffecf8ff };
-const juce::Colour markColour = juce::Colours::white;
-
 constexpr float gradientEnd = 420.0f;
 constexpr float panelCorner = 10.0f;
 
@@ -108,45 +98,10 @@ void drawBoldText (juce::Graphics& g, const juce::String& text, juce::Colour col
 juce::Colour columnLineColour (int j)
 {
     if (j % stepsPerBar == 0)
-        return barLine;
-    return j % stepsPerBeat == 0 ? beatLine : palette::bg;
+        return palette::barLine;
+    return j % stepsPerBeat == 0 ? palette::beatLine : palette::bg;
 }
-
-// Lives exactly as long as the framework's glyph cache: both go when the framework shuts down.
-struct GlyphCacheGrown : juce::DeletedAtShutdown
-{
-    ~GlyphCacheGrown() override { marker = nullptr; }
-    static inline GlyphCacheGrown* marker = nullptr;
-};
 } // namespace
-
-// Text is drawn through the software renderer's glyph cache, one per process. It starts with 120
-// rendered glyphs and grows by 32 only when more than a third of the lookups in a window of 16
-// lookups per entry miss, or when a lookup misses while every entry is held outside the cache. A
-// full repaint of this editor looks up about 250 distinct glyphs (a dozen font sizes at the
-// window's scale) and misses just under a third of the time, so the cache would stay at 120 and
-// render most of the editor's glyphs again on every repaint, a tenth of the paint. Holding on to
-// entries while missing on purpose (spaces, which render to nothing, at font heights nothing else
-// uses) grows it to 344, which holds them all, in one lookup per entry: about a millisecond,
-// where missing through seven windows of lookups took a fifth of the first opening.
-//
-// Only once for each cache: every further round would grow it again. The cache is deleted when
-// the framework shuts down (a host closing the last instance of the plug-in), and so is the
-// marker, so that a later editor grows the new cache.
-void TavroEditor::makeRoomForEditorGlyphs()
-{
-    if (GlyphCacheGrown::marker != nullptr)
-        return;
-
-    constexpr int targetSize = 344;
-    auto& cache = juce::RenderingHelpers::SoftwareRendererSavedState::GlyphCacheType::getInstance();
-    std::vector<decltype (cache.findOrCreateGlyph (juce::Font(), 0))> held;
-    held.reserve (targetSize);
-    for (int i = 0; i < targetSize; ++i)
-        held.push_back (cache.findOrCreateGlyph (EditorTypeface::forEditor (juce::Font (500.0f + 0.01f * (float) i)), ' '));
-
-    GlyphCacheGrown::marker = new GlyphCacheGrown();
-}
 
 void TavroEditor::paint (juce::Graphics& g)
 {
@@ -197,7 +152,7 @@ void TavroEditor::paintBackground (juce::Graphics& g) const
         g.fillAll (palette::bg);
     }
 
-    const juce::ColourGradient gradient (gradientTop, 0.0f, area.getY(), palette::bg, 0.0f, area.getBottom(), false);
+    const juce::ColourGradient gradient (palette::gradientTop, 0.0f, area.getY(), palette::bg, 0.0f, area.getBottom(), false);
     const auto colourOfRow = [&] (int y)
     { return gradient.getColourAtPosition (((double) y + 0.5 - area.getY()) / area.getHeight()); };
 
@@ -245,7 +200,7 @@ void TavroEditor::paintPanelShapes (juce::Graphics& g) const
             g.reduceClipRegion (corner);
             g.setColour (palette::panel);
             g.fillPath (shape, viewTransform);
-            g.setColour (panelOutline);
+            g.setColour (palette::panelOutline);
             g.fillPath (outline, viewTransform);
         }
 
@@ -257,7 +212,7 @@ void TavroEditor::paintPanelShapes (juce::Graphics& g) const
         g.fillRect (area.transformedBy (viewTransform));
 
         const float half = outlineStroke.getStrokeThickness() / 2.0f;
-        g.setColour (panelOutline);
+        g.setColour (palette::panelOutline);
         for (const auto& side : { area.withHeight (0.0f), area.withY (area.getBottom()).withHeight (0.0f),
                                   area.withWidth (0.0f), area.withX (area.getRight()).withWidth (0.0f) })
             g.fillRect (side.expanded (half).transformedBy (viewTransform));
@@ -270,9 +225,9 @@ void TavroEditor::paintHeader (juce::Graphics& g) const
     using J = juce::Justification;
     drawBoldText (g, "TAVRO", palette::accent, 36.0f, designArea (L::productName), J::centredLeft);
     drawBoldText (g, "VARNEL", palette::ink, 15.0f, designArea (L::makerName), J::centredLeft);
-    drawBoldText (g, "Trance & Goa melody instrument", secondaryText, 14.0f, designArea (L::tagline), J::centredLeft);
-    drawBoldText (g, "MIDI INPUT", secondaryText, 12.0f, designArea (L::inputCaption), J::centredLeft);
-    drawBoldText (g, "DISPLAY SIZE", secondaryText, 12.0f, designArea (L::sizeCaption), J::centredLeft);
+    drawBoldText (g, "Trance & Goa melody instrument", palette::secondaryText, 14.0f, designArea (L::tagline), J::centredLeft);
+    drawBoldText (g, "MIDI INPUT", palette::secondaryText, 12.0f, designArea (L::inputCaption), J::centredLeft);
+    drawBoldText (g, "DISPLAY SIZE", palette::secondaryText, 12.0f, designArea (L::sizeCaption), J::centredLeft);
 }
 
 void TavroEditor::paintCaptions (juce::Graphics& g) const
@@ -284,10 +239,10 @@ void TavroEditor::paintCaptions (juce::Graphics& g) const
 
     namespace L = editorLayout;
     using J = juce::Justification;
-    drawBoldText (g, "STARTING POINT", secondaryText, 12.0f, designArea (L::startCaption), J::centredRight);
-    drawBoldText (g, "PREVIEW SOUND", secondaryText, 12.0f, designArea (L::toneCaption), J::centredLeft);
-    drawBoldText (g, "VOLUME", secondaryText, 12.0f, designArea (L::volumeCaption), J::centredLeft);
-    drawBoldText (g, "Locked notes stay in place", secondaryText, 13.0f, designArea (L::lockHint), J::centredRight);
+    drawBoldText (g, "STARTING POINT", palette::secondaryText, 12.0f, designArea (L::startCaption), J::centredRight);
+    drawBoldText (g, "PREVIEW SOUND", palette::secondaryText, 12.0f, designArea (L::toneCaption), J::centredLeft);
+    drawBoldText (g, "VOLUME", palette::secondaryText, 12.0f, designArea (L::volumeCaption), J::centredLeft);
+    drawBoldText (g, "Locked notes stay in place", palette::secondaryText, 13.0f, designArea (L::lockHint), J::centredRight);
 }
 
 void TavroEditor::paintRows (juce::Graphics& g) const
@@ -316,7 +271,7 @@ void TavroEditor::paintRows (juce::Graphics& g) const
             g.setColour (palette::panel.brighter (0.15f));
             g.fillRect (juce::Rectangle<float> (area.getX(), y, area.getWidth(), rowHeight - 1.0f));
         }
-        drawBoldText (g, noteName (m.note (r)), rowNameText, nameHeight,
+        drawBoldText (g, noteName (m.note (r)), palette::rowNameText, nameHeight,
                       { editorLayout::rowNamesX, (int) y, editorLayout::rowNamesWidth, (int) rowHeight },
                       juce::Justification::centredRight);
     }
@@ -373,13 +328,13 @@ void TavroEditor::paintStep (juce::Graphics& g, int j, float rowHeight, float co
     drawShapeWithin (g, bar,
                      [&]
                      {
-                         g.setColour (step.rest ? restOutline : step.accent ? accentedNote : palette::accent);
+                         g.setColour (step.rest ? palette::restOutline : step.accent ? palette::accentedNote : palette::accent);
                          if (step.rest)
                              g.drawRoundedRectangle (bar, 2.0f, 1.0f);
                          else
                              g.fillRoundedRectangle (bar, 2.0f);
 
-                         g.setColour (markColour);
+                         g.setColour (palette::noteMark);
                          if (step.locked)
                              g.drawRect (bar, 1.0f);
                      });
@@ -390,7 +345,7 @@ void TavroEditor::paintStep (juce::Graphics& g, int j, float rowHeight, float co
         drawShapeWithin (g, juce::Rectangle<float> (slide.getStart(), slide.getEnd()),
                          [&]
                          {
-                             g.setColour (markColour);
+                             g.setColour (palette::noteMark);
                              g.drawLine (slide, 1.0f);
                          });
     }
@@ -412,7 +367,7 @@ void TavroEditor::paintPlayHead (juce::Graphics& g) const
         return;
 
     const auto area = roll().toFloat();
-    g.setColour (playHead);
+    g.setColour (palette::playHead);
     g.drawVerticalLine (*playHeadX, area.getY(), area.getBottom());
 }
 
@@ -492,8 +447,8 @@ void TavroEditor::paintFooter (juce::Graphics& g) const
     namespace L = editorLayout;
     using J = juce::Justification;
     drawBoldText (g, "04  Save & export", palette::ink, 15.0f, designArea (L::exportHeading), J::centredLeft);
-    drawBoldText (g, "Drag MIDI to your instrument track", secondaryText, 13.0f, designArea (L::dragHint),
+    drawBoldText (g, "Drag MIDI to your instrument track", palette::secondaryText, 13.0f, designArea (L::dragHint),
                   J::centredRight);
-    drawBoldText (g, "0.1.1  /  PRODUCER PREVIEW    |    MIDI OUT: CHANNEL 1    |    960 PPQ", secondaryText, 12.0f,
+    drawBoldText (g, "0.1.1  /  PRODUCER PREVIEW    |    MIDI OUT: CHANNEL 1    |    960 PPQ", palette::secondaryText, 12.0f,
                   designArea (L::versionLine), J::centredLeft);
 }

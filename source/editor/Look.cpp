@@ -6,15 +6,6 @@
 
 namespace
 {
-const juce::Colour buttonBody { 0xff25394d };
-const juce::Colour buttonOutline { 0xff4c667b };
-const juce::Colour buttonFocusOutline { 0xffffd78a };
-const juce::Colour fieldBody { 0xff101c2a };
-const juce::Colour fieldOutline { 0xff466076 };
-const juce::Colour menuHighlight { 0xff2a5262 };
-const juce::Colour disabledTick { 0xff8ea5b7 };
-const juce::Colour sliderTrack { 0xff456b78 };
-
 constexpr float buttonCornerRadius = 7.0f;
 constexpr float comboCornerRadius = 6.0f;
 constexpr float chevronThickness = 1.6f;
@@ -48,9 +39,9 @@ juce::Colour buttonFill (const juce::Button& button, juce::Colour colour, bool h
 Stroke buttonOutlineStroke (const juce::Button& button)
 {
     if (button.hasKeyboardFocus (true))
-        return { buttonFocusOutline, 2.0f };
+        return { palette::buttonFocusOutline, 2.0f };
 
-    return { buttonOutline.withAlpha (button.isEnabled() ? 0.8f : 0.3f), 1.0f };
+    return { palette::buttonOutline.withAlpha (button.isEnabled() ? 0.8f : 0.3f), 1.0f };
 }
 
 Stroke comboOutlineStroke (const juce::ComboBox& box)
@@ -100,26 +91,26 @@ void drawChevron (juce::Graphics& g, float width, float height)
 TavroLook::TavroLook()
 {
     const std::pair<int, juce::Colour> widgetColours[] {
-        { juce::TextButton::buttonColourId, buttonBody },
+        { juce::TextButton::buttonColourId, palette::buttonBody },
         { juce::TextButton::textColourOffId, palette::ink },
         { juce::TextButton::textColourOnId, palette::ink },
-        { juce::ComboBox::backgroundColourId, fieldBody },
+        { juce::ComboBox::backgroundColourId, palette::fieldBody },
         { juce::ComboBox::textColourId, palette::ink },
-        { juce::ComboBox::outlineColourId, fieldOutline },
+        { juce::ComboBox::outlineColourId, palette::fieldOutline },
         { juce::PopupMenu::backgroundColourId, palette::panel },
         { juce::PopupMenu::textColourId, palette::ink },
-        { juce::PopupMenu::highlightedBackgroundColourId, menuHighlight },
+        { juce::PopupMenu::highlightedBackgroundColourId, palette::menuHighlight },
         { juce::ToggleButton::textColourId, palette::ink },
         { juce::ToggleButton::tickColourId, palette::accent },
-        { juce::ToggleButton::tickDisabledColourId, disabledTick },
-        { juce::TextEditor::backgroundColourId, fieldBody },
+        { juce::ToggleButton::tickDisabledColourId, palette::disabledTick },
+        { juce::TextEditor::backgroundColourId, palette::fieldBody },
         { juce::TextEditor::textColourId, palette::ink },
-        { juce::TextEditor::outlineColourId, fieldOutline },
+        { juce::TextEditor::outlineColourId, palette::fieldOutline },
         { juce::TextEditor::focusedOutlineColourId, palette::accent },
-        { juce::Slider::textBoxBackgroundColourId, fieldBody },
+        { juce::Slider::textBoxBackgroundColourId, palette::fieldBody },
         { juce::Slider::textBoxTextColourId, palette::ink },
-        { juce::Slider::textBoxOutlineColourId, fieldOutline },
-        { juce::Slider::trackColourId, sliderTrack },
+        { juce::Slider::textBoxOutlineColourId, palette::fieldOutline },
+        { juce::Slider::trackColourId, palette::sliderTrack },
     };
 
     for (const auto& [id, colour] : widgetColours)

@@ -1,18 +1,12 @@
-// The editor's look and feel and its palette. Message thread only.
+// The editor's look and feel, in the colours of its palette. Message thread only.
 //
 // Every font it gives draws the default sans-serif through EditorTypeface, among them the labels
 // the framework makes (slider text boxes, combo box captions) and the toggles' captions.
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "Palette.h"
 
-namespace palette
-{
-inline const juce::Colour bg { 0xff0d141e };
-inline const juce::Colour panel { 0xff162333 };
-inline const juce::Colour ink { 0xffd9e7ef };
-inline const juce::Colour accent { 0xff66e5c0 };
-} // namespace palette
+#include <juce_gui_basics/juce_gui_basics.h>
 
 class TavroLook : public juce::LookAndFeel_V4
 {

@@ -2,6 +2,10 @@
 // remembered size, the controls and their parameter bindings, and the status poll.
 #include "EditorHarness.h"
 
+#include <map>
+#include <set>
+#include <string>
+
 namespace
 {
 struct EditorWindow : EditorHarness
@@ -72,6 +76,37 @@ TEST_F (EditorWindow, OpensAtTheRememberedSize)
     openEditor();
     EXPECT_EQ (editor->getWidth(), 1200);
     EXPECT_EQ (editor->getHeight(), 1040);
+}
+
+// The scripts click and capture where the layout printer says: every control on the canvas sits
+// in one of the printed boxes, and every printed box but the painted ones holds one control.
+TEST_F (EditorWindow, EveryControlSitsInAPrintedBox)
+{
+    const auto nameOf = [] (const editorLayout::NamedBoxes& named, int i)
+    { return named.isRow ? std::string (named.name) + "." + std::to_string (i) : std::string (named.name); };
+
+    std::map<std::string, int> controlsIn;
+    for (auto* child : editor->getChildren())
+    {
+        // The canvas's controls are drawn through its transform; the window's resizing corner is not.
+        if (! child->isTransformed())
+            continue;
+
+        std::string where;
+        for (const auto& named : editorLayout::namedBoxes)
+            for (int i = 0; i < named.boxes.count; ++i)
+                if (const auto b = named.boxes[i]; child->getBounds() == juce::Rectangle<int> (b.x, b.y, b.width, b.height))
+                    where = nameOf (named, i);
+
+        EXPECT_FALSE (where.empty()) << "control \"" << child->getName() << "\" at " << child->getBounds().toString()
+                                     << " is in no printed box";
+        ++controlsIn[where];
+    }
+
+    const std::set<std::string> painted { "canvas", "roll", "rollSection" };
+    for (const auto& named : editorLayout::namedBoxes)
+        for (int i = 0; i < named.boxes.count && painted.count (named.name) == 0; ++i)
+            EXPECT_EQ (controlsIn[nameOf (named, i)], 1) << nameOf (named, i);
 }
 
 TEST_F (EditorWindow, OpeningNeverGrowsBeyondTheRememberedScale)

@@ -7,6 +7,8 @@
 // Message thread only.
 #pragma once
 
+#include "FrameworkVersion.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>

@@ -10,6 +10,8 @@
 // Message thread only, as the framework's typefaces.
 #pragma once
 
+#include "FrameworkVersion.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <map>

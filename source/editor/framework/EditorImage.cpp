@@ -23,6 +23,8 @@ void EditorImage::paint (juce::Graphics& g)
 void EditorImage::copyToWindow (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Rectangle<int> imageBounds) const
 {
     const juce::Graphics::ScopedSaveState state (g);
+    // An image is drawn with the opacity of the current colour only: fully opaque, as the
+    // framework's buffered image of an opaque component.
     g.setColour (juce::Colours::black);
 
     // The renderer prepares a drawn image's whole area, whatever the clip: for a window-sized

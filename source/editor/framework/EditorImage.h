@@ -6,6 +6,8 @@
 // Message thread only, like the component that owns it.
 #pragma once
 
+#include "FrameworkVersion.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class EditorImage final : public juce::CachedComponentImage
