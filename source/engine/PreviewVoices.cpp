@@ -43,7 +43,21 @@ Tone Tone::fromIndex (int index) noexcept
     }
 }
 
-PreviewVoices::PreviewVoices (VoiceArrays arrays) noexcept : voices (arrays) {}
+PreviewVoices::PreviewVoices() noexcept
+{
+    for (size_t n = 0; n < voices.hz.size(); ++n)
+        voices.hz[n] = 440.0 * std::pow (2.0, ((double) n - 69.0) / 12.0);
+}
+
+void PreviewVoices::silenceAll() noexcept
+{
+    voices.phase.fill (0.0);
+    voices.level.fill (0.0);
+    voices.gain.fill (0.0);
+    voices.gate.fill (false);
+    isAudible.fill (false);
+    audibleCount = 0;
+}
 
 void PreviewVoices::apply (int note, int velocity) noexcept
 {

@@ -13,14 +13,9 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int pureSine = 2;
 
-// The voice bank on arrays of its own, tuned like the processor's.
 struct VoiceBank
 {
-    tavro::NoteValues phase {}, level {}, gain {}, hz {};
-    std::array<bool, 128> gate {};
-    tavro::PreviewVoices voices { { phase, level, gain, hz, gate } };
-
-    VoiceBank() { hz = StraightforwardVoices().hz; }
+    tavro::PreviewVoices voices;
 
     float renderOne (int tone = pureSine, double outputLevel = 0.18, double rate = sampleRate)
     {
@@ -58,8 +53,6 @@ Comparison compareWithStraightforward (const vn::Melody& phrase, double rate, in
 {
     VoiceBank bank;
     StraightforwardVoices reference;
-    for (int n = 0; n < 128; ++n)
-        bank.hz[(size_t) n] = reference.hz[(size_t) n];
 
     tavro::Sequencer sequencer;
     const double beatsPerSample = phrase.tempo / (60.0 * rate);
@@ -165,7 +158,7 @@ TEST (PreviewVoices, EnvelopeRisesAndFadesAtItsFixedRates)
 {
     VoiceBank bank;
     bank.voices.apply (60, 100);
-    const auto level = [&bank] { return bank.level[60]; };
+    const auto level = [&bank] { return bank.voices.levelOf (60); };
 
     bank.renderMany (230);
     EXPECT_LT (level(), 0.5);
@@ -196,7 +189,7 @@ TEST (PreviewVoices, RepeatedNoteRestartsFromSilence)
     bank.voices.apply (64, 0);
     bank.voices.apply (64, vn::plainVelocity);
     const float first = bank.renderOne();
-    EXPECT_DOUBLE_EQ (bank.level[64], 0.003);
+    EXPECT_DOUBLE_EQ (bank.voices.levelOf (64), 0.003);
     EXPECT_LT (std::abs (first), 0.0001f);
 }
 
@@ -290,10 +283,10 @@ TEST (PreviewVoices, SilentVoicesComeBackWhereRenderingWouldHaveLeftThem)
         EXPECT_EQ (silentPeak, 0.0f);
         EXPECT_GT (renderedPeak, 0.01f);
 
-        for (size_t n = 0; n < 128; ++n)
+        for (int n = 0; n < 128; ++n)
         {
-            EXPECT_NEAR (silent.level[n], rendered.level[n], 1e-9) << "note " << n;
-            EXPECT_LE (phaseDistance (silent.phase[n], rendered.phase[n]), 1e-9) << "note " << n;
+            EXPECT_NEAR (silent.voices.levelOf (n), rendered.voices.levelOf (n), 1e-9) << "note " << n;
+            EXPECT_LE (phaseDistance (silent.voices.phaseOf (n), rendered.voices.phaseOf (n)), 1e-9) << "note " << n;
         }
 
         double largest = 0.0;
