@@ -41,8 +41,9 @@ public:
     // A note-on (velocity > 0) restarts the note from silence; a note-off releases it.
     void apply (int note, int velocity) noexcept;
 
-    // Writes `numSamples` output values tanh (0.25 × sum of voices) × outputLevel; false when
-    // it wrote only zeros. At outputLevel 0 it writes zeros and moves the voices on without
+    // Writes `numSamples` output values tanh (0.25 × sum of voices) × outputLevel and returns
+    // true, or returns false for a run that is silent throughout (no voice can be heard, or
+    // outputLevel is 0) and writes nothing. At outputLevel 0 it moves the voices on without
     // computing their samples.
     bool render (float* output, int numSamples, double sampleRate, int toneIndex, double outputLevel) noexcept;
 
@@ -67,6 +68,9 @@ private:
 
     void gather (double sampleRate) noexcept;
     void renderLanes (float* output, int numSamples, const Tone& tone, double outputLevel) noexcept;
+    template <std::size_t pairsAtOnce>
+    void addPairs (std::size_t first, int count, const Tone& tone) noexcept;
+    void clipSums (float* output, int count, double outputLevel) noexcept;
     void scatter (int numSamples) noexcept;
     void advanceUnheard (int numSamples, double sampleRate) noexcept;
     void takeStep (std::size_t note, double sampleRate) noexcept;
@@ -101,6 +105,13 @@ private:
     std::array<bool, noteCount> needsStep {};
 
     Lanes lanes;
+
+    // The voices' sum at each sample of the chunk being rendered, lane by lane (the soft clip
+    // reads them two samples at a time, so an odd chunk reads one more).
+    static constexpr int chunkSamples = 256;
+    std::array<Pair, chunkSamples> sums {};
+    // The samples of the chunk whose float the soft clip's estimate left open.
+    std::array<int32_t, chunkSamples + 1> undecidedSamples {};
 
     // The share of an envelope's distance to its target left after an unheard run of
     // `numSamples`, while the key is held and after its release.

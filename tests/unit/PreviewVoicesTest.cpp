@@ -65,7 +65,8 @@ Comparison compareWithStraightforward (const vn::Melody& phrase, double rate, in
         int rendered = 0;
         const auto renderUpTo = [&] (int end)
         {
-            bank.voices.render (fast.data() + rendered, end - rendered, rate, tone, 0.5);
+            if (! bank.voices.render (fast.data() + rendered, end - rendered, rate, tone, 0.5))
+                std::fill (fast.data() + rendered, fast.data() + end, 0.0f);
             for (; rendered < end; ++rendered)
                 plain[(size_t) rendered] = reference.render (rate, tone, 0.5);
         };
