@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace tavro
 {
@@ -82,40 +81,48 @@ Pair estimateClip (Pair x) noexcept
 
 } // namespace
 
-// softClip (x) × outputLevel rounded to a float, for outputLevel above 0, the same to the last
-// bit: the estimate decides whenever everything within clipSlack of it rounds to the same float,
-// which leaves softClip itself only a few samples deep in release tails (and exact zeros). The
-// estimate costs a fraction of the library's exponential, two samples at a time, and the first
-// pass has no branch, so that the samples' computations overlap.
-void PreviewVoices::clipSums (float* output, int count, double outputLevel) noexcept
+// The estimate decides whenever everything within clipSlack of it rounds to the same float, which
+// leaves the library's exponential only a few samples deep in release tails (and exact zeros).
+// The estimate costs a fraction of the library's exponential, two samples at a time, and the
+// first pass has no branch, so that the samples' computations overlap.
+void softClipInto (const double* x, float* output, int count, double outputLevel) noexcept
 {
     using Floats = float __attribute__ ((vector_size (2 * sizeof (float))));
     using FloatBits = uint32_t __attribute__ ((vector_size (2 * sizeof (uint32_t))));
     constexpr uint32_t signBit = 0x80000000u;
+    constexpr int run = 256;
 
-    int undecided = 0;
-    for (int i = 0; i < count; i += 2)
+    for (int done = 0; done < count; done += run)
     {
-        const Pair first = sums[(size_t) i], second = sums[(size_t) i + 1];
-        const Pair x = 0.25 * (Pair { first[0], second[0] } + Pair { first[1], second[1] });
-        const Pair estimate = estimateClip (x);
-        const auto low = __builtin_convertvector ((estimate - clipSlack) * outputLevel, Floats);
-        const auto high = __builtin_convertvector ((estimate + clipSlack) * outputLevel, Floats);
-        const auto sign = (FloatBits) __builtin_convertvector (x, Floats) & signBit;
-        const auto clipped = (Floats) (((FloatBits) low & ~signBit) | sign);
-        std::memcpy (output + i, &clipped, sizeof (float) * (size_t) std::min (2, count - i));
+        std::array<int32_t, run> undecided;
+        int undecidedCount = 0;
+        const int end = std::min (count, done + run);
+        int i = done;
+        for (; i + 1 < end; i += 2)
+        {
+            const Pair values { x[i], x[i + 1] };
+            const Pair estimate = estimateClip (values);
+            const auto low = __builtin_convertvector ((estimate - clipSlack) * outputLevel, Floats);
+            const auto high = __builtin_convertvector ((estimate + clipSlack) * outputLevel, Floats);
+            const auto sign = (FloatBits) __builtin_convertvector (values, Floats) & signBit;
+            const auto clipped = (Floats) (((FloatBits) low & ~signBit) | sign);
+            output[i] = clipped[0];
+            output[i + 1] = clipped[1];
 
-        const auto differs = low != high;
-        undecidedSamples[(size_t) undecided] = i;
-        undecided += differs[0] != 0 ? 1 : 0;
-        undecidedSamples[(size_t) undecided] = i + 1;
-        undecided += differs[1] != 0 && i + 1 < count ? 1 : 0;
-    }
+            const auto differs = low != high;
+            undecided[(size_t) undecidedCount] = i;
+            undecidedCount += differs[0] != 0 ? 1 : 0;
+            undecided[(size_t) undecidedCount] = i + 1;
+            undecidedCount += differs[1] != 0 ? 1 : 0;
+        }
+        if (i < end)
+            undecided[(size_t) undecidedCount++] = i;
 
-    for (int k = 0; k < undecided; ++k)
-    {
-        const auto i = (size_t) undecidedSamples[(size_t) k];
-        output[i] = (float) (softClip (0.25 * (sums[i][0] + sums[i][1])) * outputLevel);
+        for (int k = 0; k < undecidedCount; ++k)
+        {
+            const auto sample = undecided[(size_t) k];
+            output[sample] = (float) (softClip (x[sample]) * outputLevel);
+        }
     }
 }
 
@@ -290,7 +297,9 @@ void PreviewVoices::renderLanes (float* output, int numSamples, const Tone& tone
                 addPairs<1> ((size_t) p, count, tone);
         }
 
-        clipSums (output + done, count, outputLevel);
+        for (size_t i = 0; i < (size_t) count; ++i)
+            clipInput[i] = 0.25 * (sums[i][0] + sums[i][1]);
+        softClipInto (clipInput.data(), output + done, count, outputLevel);
     }
 }
 

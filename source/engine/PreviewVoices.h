@@ -20,6 +20,11 @@ inline constexpr int noteCount = 128;
 
 using NoteValues = std::array<double, noteCount>;
 
+// (float) (tanh (x[i]) × outputLevel) for count values and outputLevel above 0, where tanh is
+// taken as (1 - e^-2|x|) / (1 + e^-2|x|) with the standard library's exponential: the same to
+// the last bit, at a fraction of its cost.
+void softClipInto (const double* x, float* output, int count, double outputLevel) noexcept;
+
 // Harmonic weights of the "tone" choices; an index past the table plays the first tone.
 struct Tone
 {
@@ -70,7 +75,6 @@ private:
     void renderLanes (float* output, int numSamples, const Tone& tone, double outputLevel) noexcept;
     template <std::size_t pairsAtOnce>
     void addPairs (std::size_t first, int count, const Tone& tone) noexcept;
-    void clipSums (float* output, int count, double outputLevel) noexcept;
     void scatter (int numSamples) noexcept;
     void advanceUnheard (int numSamples, double sampleRate) noexcept;
     void takeStep (std::size_t note, double sampleRate) noexcept;
@@ -106,12 +110,11 @@ private:
 
     Lanes lanes;
 
-    // The voices' sum at each sample of the chunk being rendered, lane by lane (the soft clip
-    // reads them two samples at a time, so an odd chunk reads one more).
+    // The voices' sum at each sample of the chunk being rendered, lane by lane, and a quarter
+    // of the lanes' sum, which the soft clip takes.
     static constexpr int chunkSamples = 256;
     std::array<Pair, chunkSamples> sums {};
-    // The samples of the chunk whose float the soft clip's estimate left open.
-    std::array<int32_t, chunkSamples + 1> undecidedSamples {};
+    std::array<double, chunkSamples> clipInput {};
 
     // The share of an envelope's distance to its target left after an unheard run of
     // `numSamples`, while the key is held and after its release.

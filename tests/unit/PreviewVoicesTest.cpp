@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace
@@ -294,5 +296,44 @@ TEST (PreviewVoices, SilentVoicesComeBackWhereRenderingWouldHaveLeftThem)
         for (int i = 0; i < 4800; ++i)
             largest = std::max (largest, (double) std::abs (silent.renderOne (1, 0.5) - rendered.renderOne (1, 0.5)));
         EXPECT_LE (largest, 1e-7);
+    }
+}
+
+// The soft clip's fast path must give every float exactly as the plain computation through the
+// library's exponential does, at every scale the voices' sum takes: from the deep tails of a
+// release (where the estimate alone cannot decide the float) to sums far into the clip, both
+// signs, exact zeros, and runs of odd length.
+TEST (PreviewVoices, SoftClipGivesThePlainComputationsFloatsToTheLastBit)
+{
+    const auto plain = [] (double x, double outputLevel)
+    {
+        const double e = std::exp (-2.0 * std::abs (x));
+        return (float) (std::copysign ((1.0 - e) / (1.0 + e), x) * outputLevel);
+    };
+
+    std::mt19937_64 random (20);
+    std::uniform_real_distribution<double> exponent (-14.0, 2.0);
+    std::vector<double> x;
+    for (int i = 0; i < 400000; ++i)
+        x.push_back ((i % 2 == 0 ? 1.0 : -1.0) * std::pow (10.0, exponent (random)));
+    for (const double edge : { 0.0, -0.0, 1e-300, 39.9, 40.0, 41.0, 400.0, -1e6 })
+        x.push_back (edge);
+
+    for (const double outputLevel : { 0.18, 0.5, 0.0137, 1e-6 })
+    {
+        for (const int count : { (int) x.size(), 7 })
+        {
+            SCOPED_TRACE (::testing::Message() << "level " << outputLevel << ", " << count << " samples");
+            std::vector<float> fast ((size_t) count);
+            tavro::softClipInto (x.data(), fast.data(), count, outputLevel);
+
+            int differing = 0;
+            for (size_t i = 0; i < (size_t) count; ++i)
+            {
+                const float expected = plain (x[i], outputLevel);
+                differing += std::memcmp (&fast[i], &expected, sizeof (float)) != 0 ? 1 : 0;
+            }
+            EXPECT_EQ (differing, 0);
+        }
     }
 }
