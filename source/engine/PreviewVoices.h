@@ -2,12 +2,11 @@
 // harmonics, a smoothed gate envelope and a velocity gain; the sum is soft-clipped.
 //
 // Audio thread only (and the processor's prepare/release calls, which the host never runs
-// at the same time as a block). It works on the processor's own voice arrays, which it
-// references and treats as the truth at every call, and keeps beside them only what makes
-// rendering cheap: the list of voices that can still be heard and a sine/cosine rotator per
-// voice, so that a sample costs a few multiplications per audible voice and no sine at all.
-// At output level 0 ("monitor" off) a whole run costs a few operations per audible voice,
-// whatever its length.
+// at the same time as a block). It owns the voice bank's state, one slot per MIDI note, and
+// keeps beside it what makes rendering cheap: the list of voices that can still be heard and a
+// sine/cosine rotator per voice, so that a sample costs a few multiplications per audible voice
+// and no sine at all, and nothing at all for a voice that cannot be heard. At output level 0
+// ("monitor" off) a whole run costs a few operations per audible voice, whatever its length.
 #pragma once
 
 #include <array>
@@ -21,15 +20,10 @@ inline constexpr int noteCount = 128;
 
 using NoteValues = std::array<double, noteCount>;
 
-// The voice bank's state, one slot per MIDI note.
-struct VoiceArrays
-{
-    NoteValues& phase; // oscillator phase in cycles, [0, 1)
-    NoteValues& level; // envelope level, 0 to 1
-    NoteValues& gain;  // velocity of the last note-on / 127
-    const NoteValues& hz;
-    std::array<bool, noteCount>& gate; // key held
-};
+// (float) (tanh (x[i]) × outputLevel) for count values and outputLevel above 0, where tanh is
+// taken as (1 - e^-2|x|) / (1 + e^-2|x|) with the standard library's exponential: the same to
+// the last bit, at a fraction of its cost.
+void softClipInto (const double* x, float* output, int count, double outputLevel) noexcept;
 
 // Harmonic weights of the "tone" choices; an index past the table plays the first tone.
 struct Tone
@@ -43,15 +37,25 @@ struct Tone
 class PreviewVoices
 {
 public:
-    explicit PreviewVoices (VoiceArrays arrays) noexcept;
+    // Every voice silent, tuned in equal temperament with A4 (note 69) at 440 Hz.
+    PreviewVoices() noexcept;
+
+    // Silences every voice at once, as if none had ever sounded.
+    void silenceAll() noexcept;
 
     // A note-on (velocity > 0) restarts the note from silence; a note-off releases it.
     void apply (int note, int velocity) noexcept;
 
-    // Writes `numSamples` output values tanh (0.25 × sum of voices) × outputLevel; false when
-    // it wrote only zeros. At outputLevel 0 it writes zeros and moves the voices on without
+    // Writes `numSamples` output values tanh (0.25 × sum of voices) × outputLevel and returns
+    // true, or returns false for a run that is silent throughout (no voice can be heard, or
+    // outputLevel is 0) and writes nothing. At outputLevel 0 it moves the voices on without
     // computing their samples.
     bool render (float* output, int numSamples, double sampleRate, int toneIndex, double outputLevel) noexcept;
+
+    // A voice's envelope level (0 to 1) and oscillator phase (in cycles, [0, 1)) as the last
+    // run left them.
+    double levelOf (int note) const noexcept { return voices.level[(std::size_t) note]; }
+    double phaseOf (int note) const noexcept { return voices.phase[(std::size_t) note]; }
 
     static constexpr double silence = 1e-5;
 
@@ -69,6 +73,8 @@ private:
 
     void gather (double sampleRate) noexcept;
     void renderLanes (float* output, int numSamples, const Tone& tone, double outputLevel) noexcept;
+    template <std::size_t pairsAtOnce>
+    void addPairs (std::size_t first, int count, const Tone& tone) noexcept;
     void scatter (int numSamples) noexcept;
     void advanceUnheard (int numSamples, double sampleRate) noexcept;
     void takeStep (std::size_t note, double sampleRate) noexcept;
@@ -77,7 +83,16 @@ private:
     void advancePhase (std::size_t note, int numSamples) noexcept;
     void dropIfSilent (int k) noexcept;
 
-    VoiceArrays voices;
+    // The voice bank's state, one slot per MIDI note.
+    struct Voices
+    {
+        NoteValues phase {}; // oscillator phase in cycles, [0, 1)
+        NoteValues level {}; // envelope level, 0 to 1
+        NoteValues gain {};  // velocity of the last note-on / 127
+        NoteValues hz {};
+        std::array<bool, noteCount> gate {}; // key held
+    };
+    Voices voices;
 
     // Voices that may still sound, in no particular order.
     std::array<int32_t, noteCount> audible {};
@@ -94,6 +109,12 @@ private:
     std::array<bool, noteCount> needsStep {};
 
     Lanes lanes;
+
+    // The voices' sum at each sample of the chunk being rendered, lane by lane, and a quarter
+    // of the lanes' sum, which the soft clip takes.
+    static constexpr int chunkSamples = 256;
+    std::array<Pair, chunkSamples> sums {};
+    std::array<double, chunkSamples> clipInput {};
 
     // The share of an envelope's distance to its target left after an unheard run of
     // `numSamples`, while the key is held and after its release.

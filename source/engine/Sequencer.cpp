@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace tavro
@@ -186,12 +187,24 @@ void Sequencer::append (int32_t sample, int32_t note, int32_t velocity) noexcept
         events[(size_t) eventCount++] = { sample, note, velocity };
 }
 
+// Runs at every block while stopped, when mostly nothing sounds: eight notes are looked at
+// together, in note order.
 void Sequencer::endSoundingNotes() noexcept
 {
     struck = {};
-    for (int32_t note = 0; note < (int32_t) sounding.size(); ++note)
-        if (sounding[(size_t) note])
-            append (0, note, 0);
+    constexpr size_t notesAtOnce = sizeof (uint64_t);
+    static_assert (sizeof (bool) == 1 && std::tuple_size_v<decltype (sounding)> % notesAtOnce == 0);
+    for (size_t first = 0; first < sounding.size(); first += notesAtOnce)
+    {
+        uint64_t anySounds = 0;
+        std::memcpy (&anySounds, sounding.data() + first, notesAtOnce);
+        if (anySounds == 0)
+            continue;
+
+        for (size_t note = first; note < first + notesAtOnce; ++note)
+            if (sounding[note])
+                append (0, (int32_t) note, 0);
+    }
 }
 
 void Sequencer::addPhraseEvents (const vn::Melody& phrase, const Span& span) noexcept

@@ -1,8 +1,6 @@
 #include "Plugin.h"
 #include "Editor.h"
 
-#include <cmath>
-
 TavroProcessor::TavroProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Preview", juce::AudioChannelSet::stereo(), true)),
       state (*this, nullptr, "TAVRO", parameters())
@@ -73,10 +71,7 @@ void TavroProcessor::prepareToPlay (double newSampleRate, int)
     sequencer.restart = true;
     hostRun = {};
 
-    voicePhase.fill (0.0);
-    voiceLevel.fill (0.0);
-    voiceGain.fill (0.0);
-    voiceGate.fill (false);
+    voices.silenceAll();
 
     overrideActive = false;
     localPlaying = false;
@@ -86,9 +81,6 @@ void TavroProcessor::prepareToPlay (double newSampleRate, int)
     heldPosition = 0.0;
     transportRequest.store (TransportRequest::none);
     publishedStatus.markStopped (true);
-
-    for (size_t n = 0; n < noteHz.size(); ++n)
-        noteHz[n] = 440.0 * std::pow (2.0, ((double) n - 69.0) / 12.0);
 }
 
 void TavroProcessor::releaseResources()

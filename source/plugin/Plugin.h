@@ -203,14 +203,8 @@ private:
     tavro::MidiInputMode lastInputMode = tavro::MidiInputMode::off;
     double heldPosition = 0.0;
 
-    // The preview voice bank: audio thread only (cleared by prepareToPlay).
-    std::array<double, 128> voicePhase {};
-    std::array<double, 128> voiceLevel {};
-    std::array<double, 128> voiceGain {};
-    std::array<double, 128> noteHz {};
-    std::array<bool, 128> voiceGate {};
-
-    tavro::PreviewVoices voices { { voicePhase, voiceLevel, voiceGain, noteHz, voiceGate } };
+    // The preview voice bank: audio thread only (silenced by prepareToPlay).
+    tavro::PreviewVoices voices;
 
     // Preview sound of the current span, copied to every output channel unless it is all
     // zeros. Audio thread only.

@@ -248,21 +248,36 @@ void TavroProcessor::playSpans (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 }
 
 // Sends each event at its sample and lets the preview voices hear it before that sample sounds;
-// false when the span's preview sound is all zeros.
+// false when the span's preview sound is all zeros. The voices write nothing for a silent run,
+// so zeros are written only where such a run shares the span with sound.
 bool TavroProcessor::playSpanEvents (juce::MidiBuffer& midi, int offset, int numSamples, int tone, double outputLevel)
 {
     int rendered = 0;
     bool sounded = false;
+    const auto renderUpTo = [&] (int end)
+    {
+        auto* run = spanOutput.data() + rendered;
+        if (voices.render (run, end - rendered, sampleRate, tone, outputLevel))
+        {
+            if (! sounded)
+                std::fill (spanOutput.data(), run, 0.0f);
+            sounded = true;
+        }
+        else if (sounded)
+        {
+            std::fill (run, spanOutput.data() + end, 0.0f);
+        }
+        rendered = end;
+    };
+
     for (int i = 0; i < sequencer.eventCount; ++i)
     {
         const auto& event = sequencer.events[(size_t) i];
-        sounded |= voices.render (spanOutput.data() + rendered, event.sample - rendered, sampleRate, tone, outputLevel);
-        rendered = event.sample;
-
+        renderUpTo (event.sample);
         midi.addEvent (noteMessage (event), offset + event.sample);
         voices.apply (event.note, event.velocity);
     }
-    sounded |= voices.render (spanOutput.data() + rendered, numSamples - rendered, sampleRate, tone, outputLevel);
+    renderUpTo (numSamples);
     return sounded;
 }
 

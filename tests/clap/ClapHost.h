@@ -85,6 +85,9 @@ public:
     std::optional<double> parameter (clap_id id) const;
     std::optional<clap_param_info> parameterNamed (const std::string& name) const;
 
+    // The audio the last block wrote, channel 0 or 1, as many samples as the largest block.
+    const std::vector<float>& output (int channel) const { return channel == 0 ? left : right; }
+
     std::optional<std::vector<uint8_t>> saveState() const;
     bool loadState (const std::vector<uint8_t>& state);
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace
@@ -13,14 +15,9 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int pureSine = 2;
 
-// The voice bank on arrays of its own, tuned like the processor's.
 struct VoiceBank
 {
-    tavro::NoteValues phase {}, level {}, gain {}, hz {};
-    std::array<bool, 128> gate {};
-    tavro::PreviewVoices voices { { phase, level, gain, hz, gate } };
-
-    VoiceBank() { hz = StraightforwardVoices().hz; }
+    tavro::PreviewVoices voices;
 
     float renderOne (int tone = pureSine, double outputLevel = 0.18, double rate = sampleRate)
     {
@@ -58,8 +55,6 @@ Comparison compareWithStraightforward (const vn::Melody& phrase, double rate, in
 {
     VoiceBank bank;
     StraightforwardVoices reference;
-    for (int n = 0; n < 128; ++n)
-        bank.hz[(size_t) n] = reference.hz[(size_t) n];
 
     tavro::Sequencer sequencer;
     const double beatsPerSample = phrase.tempo / (60.0 * rate);
@@ -72,7 +67,8 @@ Comparison compareWithStraightforward (const vn::Melody& phrase, double rate, in
         int rendered = 0;
         const auto renderUpTo = [&] (int end)
         {
-            bank.voices.render (fast.data() + rendered, end - rendered, rate, tone, 0.5);
+            if (! bank.voices.render (fast.data() + rendered, end - rendered, rate, tone, 0.5))
+                std::fill (fast.data() + rendered, fast.data() + end, 0.0f);
             for (; rendered < end; ++rendered)
                 plain[(size_t) rendered] = reference.render (rate, tone, 0.5);
         };
@@ -165,7 +161,7 @@ TEST (PreviewVoices, EnvelopeRisesAndFadesAtItsFixedRates)
 {
     VoiceBank bank;
     bank.voices.apply (60, 100);
-    const auto level = [&bank] { return bank.level[60]; };
+    const auto level = [&bank] { return bank.voices.levelOf (60); };
 
     bank.renderMany (230);
     EXPECT_LT (level(), 0.5);
@@ -196,7 +192,7 @@ TEST (PreviewVoices, RepeatedNoteRestartsFromSilence)
     bank.voices.apply (64, 0);
     bank.voices.apply (64, vn::plainVelocity);
     const float first = bank.renderOne();
-    EXPECT_DOUBLE_EQ (bank.level[64], 0.003);
+    EXPECT_DOUBLE_EQ (bank.voices.levelOf (64), 0.003);
     EXPECT_LT (std::abs (first), 0.0001f);
 }
 
@@ -290,15 +286,54 @@ TEST (PreviewVoices, SilentVoicesComeBackWhereRenderingWouldHaveLeftThem)
         EXPECT_EQ (silentPeak, 0.0f);
         EXPECT_GT (renderedPeak, 0.01f);
 
-        for (size_t n = 0; n < 128; ++n)
+        for (int n = 0; n < 128; ++n)
         {
-            EXPECT_NEAR (silent.level[n], rendered.level[n], 1e-9) << "note " << n;
-            EXPECT_LE (phaseDistance (silent.phase[n], rendered.phase[n]), 1e-9) << "note " << n;
+            EXPECT_NEAR (silent.voices.levelOf (n), rendered.voices.levelOf (n), 1e-9) << "note " << n;
+            EXPECT_LE (phaseDistance (silent.voices.phaseOf (n), rendered.voices.phaseOf (n)), 1e-9) << "note " << n;
         }
 
         double largest = 0.0;
         for (int i = 0; i < 4800; ++i)
             largest = std::max (largest, (double) std::abs (silent.renderOne (1, 0.5) - rendered.renderOne (1, 0.5)));
         EXPECT_LE (largest, 1e-7);
+    }
+}
+
+// The soft clip's fast path must give every float exactly as the plain computation through the
+// library's exponential does, at every scale the voices' sum takes: from the deep tails of a
+// release (where the estimate alone cannot decide the float) to sums far into the clip, both
+// signs, exact zeros, and runs of odd length.
+TEST (PreviewVoices, SoftClipGivesThePlainComputationsFloatsToTheLastBit)
+{
+    const auto plain = [] (double x, double outputLevel)
+    {
+        const double e = std::exp (-2.0 * std::abs (x));
+        return (float) (std::copysign ((1.0 - e) / (1.0 + e), x) * outputLevel);
+    };
+
+    std::mt19937_64 random (20);
+    std::uniform_real_distribution<double> exponent (-14.0, 2.0);
+    std::vector<double> x;
+    for (int i = 0; i < 400000; ++i)
+        x.push_back ((i % 2 == 0 ? 1.0 : -1.0) * std::pow (10.0, exponent (random)));
+    for (const double edge : { 0.0, -0.0, 1e-300, 39.9, 40.0, 41.0, 400.0, -1e6 })
+        x.push_back (edge);
+
+    for (const double outputLevel : { 0.18, 0.5, 0.0137, 1e-6 })
+    {
+        for (const int count : { (int) x.size(), 7 })
+        {
+            SCOPED_TRACE (::testing::Message() << "level " << outputLevel << ", " << count << " samples");
+            std::vector<float> fast ((size_t) count);
+            tavro::softClipInto (x.data(), fast.data(), count, outputLevel);
+
+            int differing = 0;
+            for (size_t i = 0; i < (size_t) count; ++i)
+            {
+                const float expected = plain (x[i], outputLevel);
+                differing += std::memcmp (&fast[i], &expected, sizeof (float)) != 0 ? 1 : 0;
+            }
+            EXPECT_EQ (differing, 0);
+        }
     }
 }
