@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config
     juce-modules-source libasound2-dev libjack-jackd2-dev libfreetype-dev libx11-dev
-    libxrandr-dev libxinerama-dev libxcursor-dev libgl-dev
+    libxrandr-dev libxinerama-dev libxcursor-dev libgl-dev libxdamage-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xdotool imagemagick x11-utils fonts-dejavu-core tesseract-ocr tesseract-ocr-eng

@@ -14,6 +14,7 @@
 
 #include "Editor.h"
 #include "Plugin.h"
+#include "QueuedWindowEvents.h"
 #include "QuitSignals.h"
 #include "RefreshPoll.h"
 #include "SaveDebounce.h"
@@ -28,7 +29,8 @@
 namespace
 {
 
-// How often the app looks for changes of what the plug-in state holds.
+// How often the app looks for changes of what the plug-in state holds, and for window events
+// left waiting.
 constexpr int pollMilliseconds = 200;
 
 // What the plug-in state holds, taken cheaply: writing the whole state out at every poll would
@@ -109,7 +111,11 @@ public:
         window->setVisible (true);
 
         reportOpening (opened);
-        settingsPoll = std::make_unique<RefreshPoll> (*window, pollMilliseconds, [this] { pollSettings(); });
+        settingsPoll = std::make_unique<RefreshPoll> (*window, pollMilliseconds, [this]
+                                                      {
+                                                          pollSettings();
+                                                          handOverQueuedWindowEvents();
+                                                      });
     }
 
     void shutdown() override
