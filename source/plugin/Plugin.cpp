@@ -1,5 +1,4 @@
 #include "Plugin.h"
-#include "Editor.h"
 
 TavroProcessor::TavroProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Preview", juce::AudioChannelSet::stereo(), true)),
@@ -95,11 +94,6 @@ bool TavroProcessor::acceptsMidi() const { return true; }
 bool TavroProcessor::producesMidi() const { return true; }
 bool TavroProcessor::isMidiEffect() const { return false; }
 
-juce::AudioProcessorEditor* TavroProcessor::createEditor()
-{
-    return new TavroEditor (*this);
-}
-
 bool TavroProcessor::hasEditor() const { return true; }
 int TavroProcessor::getNumPrograms() { return 1; }
 int TavroProcessor::getCurrentProgram() { return 0; }
@@ -170,9 +164,4 @@ TavroProcessor::TransportRequest TavroProcessor::pendingTransportRequest() const
 TavroProcessor::TransportRequest TavroProcessor::takeTransportRequest() noexcept
 {
     return transportRequest.exchange (TransportRequest::none);
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new TavroProcessor();
 }
