@@ -1,6 +1,7 @@
 // The editor window: construction, layout on the scaled design canvas, the refresh of the
 // controls from the working phrase and the 20 Hz status poll. Message thread only.
 #include "Editor.h"
+#include "EditorDrawing.h"
 #include "EditorSettings.h"
 #include "EditorTypeface.h"
 #include "GlyphCacheRoom.h"
@@ -49,6 +50,7 @@ TavroEditor::TavroEditor (TavroProcessor& owner)
     setResizeLimits (Size::minWidth, Size::minHeight, Size::maxWidth, Size::maxHeight);
     getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
 
+    addScaled (pianoRoll);
     addSettingControls();
     addCommandButtons();
     addParameterControls();
@@ -430,7 +432,7 @@ void TavroEditor::sync()
         stepToggles[i].setToggleState (stepFlags[i], juce::dontSendNotification);
 
     stepInfo.setText ("STEP " + juce::String (selectedStep + 1) + "   /   "
-                          + noteName (m.note (step.degree)) + "   /   "
+                          + editorDrawing::noteName (m.note (step.degree)) + "   /   "
                           + juce::String (m.length / 16) + " bars",
                       juce::dontSendNotification);
 
@@ -438,7 +440,7 @@ void TavroEditor::sync()
     redoButton.setEnabled (workingPhrase.canRedo());
 
     syncing = false;
-    repaintChangedRoll();
+    pianoRoll.showChanges();
 }
 
 // Each control repaints itself when its text, caption or enablement really changes, so an idle
@@ -449,7 +451,7 @@ void TavroEditor::timerCallback()
     showTransport();
     if (juce::Time::getMillisecondCounterHiRes() > statusUntil)
         showTempoLine();
-    movePlayHead();
+    pianoRoll.showPlayHead (audioProcessor.playbackStatus().phrasePosition);
 }
 
 void TavroEditor::PointerWatch::mouseEnter (const juce::MouseEvent&)
@@ -519,13 +521,8 @@ juce::String TavroEditor::inputShiftText (const TempoLine& line)
         return {};
 
     const int shift = line.inputShift;
-    return "  /  Input: " + noteName (line.inputKey) + "  " + (shift > 0 ? "+" : "") + juce::String (shift)
+    return "  /  Input: " + editorDrawing::noteName (line.inputKey) + "  " + (shift > 0 ? "+" : "") + juce::String (shift)
          + (line.degrees ? (std::abs (shift) == 1 ? " degree" : " degrees") : "");
-}
-
-juce::String TavroEditor::noteName (int midiNote)
-{
-    return juce::MidiMessage::getMidiNoteName (midiNote, true, true, 4); // sharps, C4 = MIDI 60
 }
 
 void TavroEditor::showStatus (const juce::String& text)

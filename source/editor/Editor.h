@@ -10,6 +10,7 @@
 #include "EditorLayout.h"
 #include "Look.h"
 #include "Melody.h"
+#include "PianoRoll.h"
 #include "Plugin.h"
 #include "RefreshPoll.h"
 #include "SeedField.h"
@@ -24,7 +25,8 @@
 #include <vector>
 
 class TavroEditor : public juce::AudioProcessorEditor,
-                    private EditorImage::Owner
+                    private EditorImage::Owner,
+                    private PianoRoll::Host
 {
 public:
     // A text button that reports the start of a drag gesture, once per press.
@@ -44,9 +46,6 @@ public:
     explicit TavroEditor (TavroProcessor&);
     ~TavroEditor() override;
 
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
@@ -60,7 +59,6 @@ public:
     static constexpr int designHeight = editorLayout::canvasHeight;
 
     static juce::Rectangle<int> designArea (editorLayout::Box box) { return { box.x, box.y, box.width, box.height }; }
-    juce::Rectangle<int> roll() const { return designArea (editorLayout::roll); }
 
     void setViewScale (float scale);
     void fitScreen (bool neverGrow);
@@ -75,7 +73,6 @@ public:
     using Transform = WorkingPhrase::Transform;
     void checkpoint();
     void settingsChanged();
-    void edit (const juce::MouseEvent&, bool isDown);
     void transform (Transform mode);
     void history (bool redo);
 
@@ -105,6 +102,7 @@ public:
 private:
     // Before the controls, whose callbacks reach it, so that it outlives them.
     WorkingPhrase workingPhrase;
+    PianoRoll pianoRoll { workingPhrase, *this };
 
 public:
     std::array<juce::ComboBox, 8> settingBoxes;
@@ -130,13 +128,6 @@ public:
     double statusUntil = 0.0;
 
 private:
-    // A roll position in steps and degrees.
-    struct RollCell
-    {
-        int step = 0;
-        int degree = 0;
-    };
-
     void addScaled (juce::Component&);
     void addSettingControls();
     void addCommandButtons();
@@ -155,8 +146,6 @@ private:
     void stepFlagClicked (WorkingPhrase::StepFlag);
     void showCommitted();
     void showRefusal (WorkingPhrase::Refusal);
-    static WorkingPhrase::Modifiers rollModifiers (const juce::ModifierKeys&);
-    std::optional<RollCell> rollCellAt (juce::Point<float> position) const;
     void adoptOutsideChange();
     void showTransport();
     // What the tempo line shows. Its text is built only when one of these changed: formatting it
@@ -179,26 +168,11 @@ private:
     TempoLine currentTempoLine() const;
     void showTempoLine();
     static juce::String inputShiftText (const TempoLine&);
-    static juce::String noteName (int midiNote);
-
-    // Repaints only what changed since the last repaint request: the window pixels of the play
-    // head's old and new position (from the kept image), the roll section when the phrase or the
-    // selected step changed.
-    void movePlayHead();
-    void repaintChangedRoll();
-    void repaintDesignArea (juce::Rectangle<float> design);
-    juce::Rectangle<int> playHeadPixels (int x) const;
-    void repaintPlayHeadMove (std::optional<int> from, std::optional<int> to);
-    bool rollLooksDifferent() const;
 
     void paintBackground (juce::Graphics&) const;
     void paintPanelShapes (juce::Graphics&) const;
     void paintHeader (juce::Graphics&) const;
     void paintCaptions (juce::Graphics&) const;
-    void paintRows (juce::Graphics&) const;
-    void paintSteps (juce::Graphics&) const;
-    void paintStep (juce::Graphics&, int step, float rowHeight, float columnWidth) const;
-    void paintPlayHead (juce::Graphics&) const;
     void paintFooter (juce::Graphics&) const;
 
     // Writes the working phrase to a new temporary MIDI file and offers it to the desktop.
@@ -210,15 +184,12 @@ private:
     void paintIntoImage (juce::Graphics&) override;
     void paintOverImage (juce::Graphics&) override;
 
+    void rollCommitted() override { showCommitted(); }
+    void repaintWindow (juce::Rectangle<int> pixels, bool imageUnchanged) override;
+    bool paintingIntoImage() const override { return paintingImage; }
+
     EditorImage* image = nullptr; // owned by the component
     bool paintingImage = false;   // the play head is drawn over the image, not into it
-
-    // What the last repaint requests of the editor's own painting were for. Message thread.
-    // The play head is drawn where the last tick saw it, not where the audio thread is now, so
-    // that a paint never draws it outside the pixels that tick asked the window to repaint.
-    std::optional<int> playHeadX; // design x; none while stopped
-    vn::Melody rollShown;
-    int selectionShown = -1;
 
     std::optional<TempoLine> tempoLineShown; // none while a message holds the status line
 

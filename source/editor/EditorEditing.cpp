@@ -1,5 +1,4 @@
-// The editor's side of the editing commands: reading the setting controls, the piano-roll hit
-// test and the keys. The commands themselves are workingPhrase's; the editor shows their result.
+// The editor's side of the editing commands: reading the setting controls and the keys. The commands themselves are workingPhrase's; the editor shows their result.
 // Message thread only.
 #include "Editor.h"
 #include "EditorSettings.h"
@@ -104,63 +103,6 @@ void TavroEditor::history (bool redo)
 {
     if (workingPhrase.history (redo))
         showCommitted();
-}
-
-std::optional<TavroEditor::RollCell> TavroEditor::rollCellAt (juce::Point<float> position) const
-{
-    auto design = position;
-    viewTransform.inverted().transformPoint (design.x, design.y);
-    const int x = juce::roundToInt (design.x);
-    const int y = juce::roundToInt (design.y);
-
-    const auto area = roll();
-    const int right = area.getRight() - 1;
-    const int bottom = area.getBottom() - 1;
-    if (x < area.getX() || x > right || y < area.getY() || y > bottom)
-        return std::nullopt;
-
-    const auto& m = workingPhrase.melody();
-    const int length = m.length;
-    const int span = m.span();
-    return RollCell { std::min ((x - area.getX()) * length / area.getWidth(), length - 1),
-                      std::min ((bottom - y) * span / area.getHeight(), span - 1) };
-}
-
-void TavroEditor::mouseDown (const juce::MouseEvent& event)
-{
-    workingPhrase.setGestureActive (rollCellAt (event.position).has_value());
-    if (workingPhrase.gestureActive())
-        edit (event, true);
-}
-
-void TavroEditor::mouseDrag (const juce::MouseEvent& event)
-{
-    if (workingPhrase.gestureActive())
-        edit (event, false);
-}
-
-void TavroEditor::mouseUp (const juce::MouseEvent&)
-{
-    workingPhrase.setGestureActive (false);
-}
-
-WorkingPhrase::Modifiers TavroEditor::rollModifiers (const juce::ModifierKeys& mods)
-{
-    return { mods.isShiftDown(), mods.isAltDown(), mods.isCtrlDown(), mods.isCommandDown(), mods.isRightButtonDown() };
-}
-
-void TavroEditor::edit (const juce::MouseEvent& event, bool isDown)
-{
-    const auto cell = rollCellAt (event.position);
-    if (! cell)
-        return;
-
-    const auto mods = rollModifiers (event.mods);
-    if (isDown)
-        workingPhrase.press (cell->step, cell->degree, mods);
-    else
-        workingPhrase.dragOver (cell->step, cell->degree, mods);
-    showCommitted();
 }
 
 bool TavroEditor::keyPressed (const juce::KeyPress& key)

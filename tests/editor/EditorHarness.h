@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace juce
 {
@@ -97,28 +98,91 @@ struct EditorHarness : ::testing::Test
         return *typing;
     }
 
+    // The piano roll, which spans the design canvas under the view transform.
+    juce::Component& roll() const
+    {
+        auto* found = editor->findChildWithID ("pianoRoll");
+        if (found == nullptr)
+            throw std::runtime_error ("no piano roll");
+        return *found;
+    }
+
     // Window pixel of a point of the design canvas.
-    juce::Point<float> pixelOf (juce::Point<float> design) const { return design.transformedBy (editor->viewTransform); }
+    juce::Point<float> pixelOf (juce::Point<float> design) const { return editor->getLocalPoint (&roll(), design); }
 
     static juce::ModifierKeys buttonWith (int keys, int mouseButton = juce::ModifierKeys::leftButtonModifier)
     {
         return juce::ModifierKeys (keys | mouseButton);
     }
 
+    // A mouse gesture at window pixels, delivered as the window delivers it: each event to the
+    // component under the press, in that component's coordinates.
+    struct WindowGesture
+    {
+        juce::Component& target;
+        juce::Point<float> start; // in the target's coordinates
+        juce::ModifierKeys mods;
+    };
+
+    juce::Point<float> localPixel (const WindowGesture& gesture, juce::Point<float> pixel) const
+    {
+        return gesture.target.getLocalPoint (editor.get(), pixel);
+    }
+
+    // The component that a press at a window pixel reaches: the front-most child that takes it,
+    // as the window finds it (the editor itself need not be showing), or else the editor.
+    juce::Component& componentAt (juce::Point<float> pixel) const
+    {
+        for (int i = editor->getNumChildComponents(); --i >= 0;)
+        {
+            auto* child = editor->getChildComponent (i);
+            if (auto* found = child->getComponentAt (child->getLocalPoint (editor.get(), pixel)))
+                return *found;
+        }
+        return *editor;
+    }
+
+    WindowGesture pressWindow (juce::Point<float> pixel, juce::ModifierKeys mods)
+    {
+        WindowGesture gesture { componentAt (pixel), {}, mods };
+        gesture.start = localPixel (gesture, pixel);
+        gesture.target.mouseDown (mouseAt (gesture.target, gesture.start, mods, gesture.start, false));
+        return gesture;
+    }
+
+    void dragWindow (const WindowGesture& gesture, juce::Point<float> pixel)
+    {
+        gesture.target.mouseDrag (mouseAt (gesture.target, localPixel (gesture, pixel), gesture.mods, gesture.start, true));
+    }
+
+    void releaseWindow (const WindowGesture& gesture, juce::Point<float> pixel, bool dragged)
+    {
+        gesture.target.mouseUp (mouseAt (gesture.target, localPixel (gesture, pixel), gesture.mods.withoutMouseButtons(),
+                                         gesture.start, dragged));
+    }
+
+    // A press at `down`, drags through `path` and a release at `up`, all window pixels.
+    void strokeWindow (juce::Point<float> down, const std::vector<juce::Point<float>>& path, juce::Point<float> up,
+                       juce::ModifierKeys mods)
+    {
+        const auto gesture = pressWindow (down, mods);
+        for (auto pixel : path)
+            dragWindow (gesture, pixel);
+        releaseWindow (gesture, up, ! path.empty());
+    }
+
     void pressRoll (juce::Point<float> design, juce::ModifierKeys mods = buttonWith (0))
     {
         const auto at = pixelOf (design);
-        editor->mouseDown (mouseAt (*editor, at, mods, at, false));
-        editor->mouseUp (mouseAt (*editor, at, mods.withoutMouseButtons(), at, false));
+        strokeWindow (at, {}, at, mods);
     }
 
     void strokeRoll (std::initializer_list<juce::Point<float>> designPath, juce::ModifierKeys mods = buttonWith (0))
     {
-        const auto start = pixelOf (*designPath.begin());
-        editor->mouseDown (mouseAt (*editor, start, mods, start, false));
+        std::vector<juce::Point<float>> pixels;
         for (auto point : designPath)
-            editor->mouseDrag (mouseAt (*editor, pixelOf (point), mods, start, true));
-        editor->mouseUp (mouseAt (*editor, pixelOf (*(designPath.end() - 1)), mods.withoutMouseButtons(), start, true));
+            pixels.push_back (pixelOf (point));
+        strokeWindow (pixels.front(), pixels, pixels.back(), mods);
     }
 
     static void deliverPendingMessages()
