@@ -37,6 +37,14 @@ void drawShapeWithin (juce::Graphics& g, juce::Rectangle<float> shapeBounds, Dra
         draw();
 }
 
+inline juce::Font plainFont (float height) { return EditorTypeface::forEditor (juce::Font (height)); }
+
+inline void setTextStyle (juce::Label& label, juce::Colour colour, float height)
+{
+    label.setColour (juce::Label::textColourId, colour);
+    label.setFont (plainFont (height));
+}
+
 inline juce::String noteName (int midiNote)
 {
     return juce::MidiMessage::getMidiNoteName (midiNote, true, true, 4); // sharps, C4 = MIDI 60

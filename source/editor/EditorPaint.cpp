@@ -1,5 +1,5 @@
-// Painting of the editor's canvas behind its children: background, header, panels, captions and
-// the footer; the piano roll paints itself. Message thread only.
+// Painting of the editor's canvas behind its children: background, the panels' shapes, the
+// header and the version line; the piano roll and the panels paint themselves. Message thread only.
 //
 // A paint is asked for only the areas that changed (a control whose text changed, the roll when
 // the phrase changed; the moving play head is drawn over the kept image and paints nothing),
@@ -21,19 +21,16 @@ constexpr float panelCorner = 10.0f;
 
 juce::Rectangle<int> designArea (editorLayout::Box box) { return TavroEditor::designArea (box); }
 
-struct Panel
+// The rounded shape of a panel, painted in window pixels behind the panel's own painting.
+struct PanelShape
 {
     editorLayout::Box box;
-    const char* heading;
 
     juce::Rectangle<float> area() const { return designArea (box).toFloat(); }
 };
 
-constexpr std::array<Panel, 4> panels {{
-    { editorLayout::panels[0], nullptr },
-    { editorLayout::panels[1], "01  Compose a melody" },
-    { editorLayout::panels[2], "02  Shape the groove" },
-    { editorLayout::panels[3], "03  Edit notes" },
+constexpr std::array<PanelShape, 4> panelShapes {{
+    { editorLayout::panels[0] }, { editorLayout::panels[1] }, { editorLayout::panels[2] }, { editorLayout::panels[3] },
 }};
 
 juce::Rectangle<int> wholePixelsWithin (juce::Rectangle<float> area)
@@ -46,7 +43,7 @@ juce::Rectangle<int> wholePixelsWithin (juce::Rectangle<float> area)
 
 // The window pixels of a panel's four corners: each square holds the rounded corner, half the
 // outline and the anti-aliasing around them. Outside these squares the panel's edges are straight.
-std::array<juce::Rectangle<int>, 4> cornerPixels (const Panel& panel, const juce::AffineTransform& view)
+std::array<juce::Rectangle<int>, 4> cornerPixels (const PanelShape& panel, const juce::AffineTransform& view)
 {
     constexpr float margin = 1.0f;
     constexpr float side = panelCorner + 2.0f * margin;
@@ -60,7 +57,7 @@ std::array<juce::Rectangle<int>, 4> cornerPixels (const Panel& panel, const juce
 
 // The window pixels that a panel's fill covers completely: all whole pixels within the panel
 // but its corner squares, as a top strip, a middle band and a bottom strip.
-std::array<juce::Rectangle<int>, 3> solidPixels (const Panel& panel, const juce::AffineTransform& view)
+std::array<juce::Rectangle<int>, 3> solidPixels (const PanelShape& panel, const juce::AffineTransform& view)
 {
     const auto whole = wholePixelsWithin (panel.area().transformedBy (view));
     const auto corners = cornerPixels (panel, view);
@@ -79,9 +76,9 @@ void TavroEditor::paint (juce::Graphics& g)
     g.addTransform (viewTransform);
 
     paintHeader (g);
-    paintCaptions (g);
-    // The piano roll, a child, paints the roll section; nothing painted here reaches into it.
     paintFooter (g);
+    // The piano roll and the panels paint the rest, as children: the roll section, the panels'
+    // captions and their controls. Nothing painted here reaches into what they paint.
 }
 
 void TavroEditor::paintIntoImage (juce::Graphics& g)
@@ -105,7 +102,7 @@ void TavroEditor::paintBackground (juce::Graphics& g) const
     // of the gradient has one colour, so rows of equal colour are filled as whole-pixel
     // rectangles: a fraction of the cost of a per-pixel gradient.
     const juce::Graphics::ScopedSaveState outsidePanels (g);
-    for (const auto& panel : panels)
+    for (const auto& panel : panelShapes)
         for (const auto& solid : solidPixels (panel, viewTransform))
             g.excludeClipRegion (solid);
 
@@ -143,7 +140,7 @@ void TavroEditor::paintPanelShapes (juce::Graphics& g) const
 {
     const juce::PathStrokeType outlineStroke (1.0f);
 
-    for (const auto& panel : panels)
+    for (const auto& panel : panelShapes)
     {
         const auto area = panel.area();
         if (! g.clipRegionIntersects (area.expanded (2.0f).transformedBy (viewTransform).getSmallestIntegerContainer()))
@@ -159,7 +156,7 @@ void TavroEditor::paintPanelShapes (juce::Graphics& g) const
             {
                 shape.addRoundedRectangle (area, panelCorner);
                 // Stroked in design units, as drawing it under the view transform would.
-                outlineStroke.createStrokedPath (outline, shape, {}, viewScale);
+                outlineStroke.createStrokedPath (outline, shape, {}, scale);
             }
 
             const juce::Graphics::ScopedSaveState cornerOnly (g);
@@ -196,21 +193,6 @@ void TavroEditor::paintHeader (juce::Graphics& g) const
     drawBoldText (g, "DISPLAY SIZE", palette::secondaryText, 12.0f, designArea (L::sizeCaption), J::centredLeft);
 }
 
-void TavroEditor::paintCaptions (juce::Graphics& g) const
-{
-    for (const auto& panel : panels)
-        if (panel.heading != nullptr)
-            drawBoldText (g, panel.heading, palette::ink, 17.0f, designArea (editorLayout::headingOf (panel.box)),
-                          juce::Justification::centredLeft);
-
-    namespace L = editorLayout;
-    using J = juce::Justification;
-    drawBoldText (g, "STARTING POINT", palette::secondaryText, 12.0f, designArea (L::startCaption), J::centredRight);
-    drawBoldText (g, "PREVIEW SOUND", palette::secondaryText, 12.0f, designArea (L::toneCaption), J::centredLeft);
-    drawBoldText (g, "VOLUME", palette::secondaryText, 12.0f, designArea (L::volumeCaption), J::centredLeft);
-    drawBoldText (g, "Locked notes stay in place", palette::secondaryText, 13.0f, designArea (L::lockHint), J::centredRight);
-}
-
 void TavroEditor::repaintWindow (juce::Rectangle<int> pixels, bool imageUnchanged)
 {
     if (imageUnchanged)
@@ -223,9 +205,6 @@ void TavroEditor::paintFooter (juce::Graphics& g) const
 {
     namespace L = editorLayout;
     using J = juce::Justification;
-    drawBoldText (g, "04  Save & export", palette::ink, 15.0f, designArea (L::exportHeading), J::centredLeft);
-    drawBoldText (g, "Drag MIDI to your instrument track", palette::secondaryText, 13.0f, designArea (L::dragHint),
-                  J::centredRight);
     drawBoldText (g, "0.1.1  /  PRODUCER PREVIEW    |    MIDI OUT: CHANNEL 1    |    960 PPQ", palette::secondaryText, 12.0f,
                   designArea (L::versionLine), J::centredLeft);
 }

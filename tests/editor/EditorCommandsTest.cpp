@@ -76,7 +76,7 @@ TEST_F (EditorEditing, GenerateAdvancesTheSeedAndBuildsAFreshPhrase)
     click ("GENERATE");
     EXPECT_EQ (editor->editing().melody(), expected);
     EXPECT_EQ (processor.melody(), expected);
-    EXPECT_EQ (editor->seedEditor.getText(), "2");
+    EXPECT_EQ (seedField().getText(), "2");
     EXPECT_EQ (editor->editing().undoHistory().size(), 1u);
 }
 
@@ -92,7 +92,7 @@ TEST_F (EditorEditing, GenerateUsesASeedTypedWithoutReturn)
     button ("GENERATE").triggerClick();
     deliverPendingMessages();
     EXPECT_EQ (editor->editing().melody(), expected);
-    EXPECT_EQ (editor->seedEditor.getText(), "42");
+    EXPECT_EQ (seedField().getText(), "42");
 
     click ("UNDO");
     EXPECT_EQ (editor->editing().melody().seed, 41u) << "the typed seed is its own undo step, as with Return";
@@ -152,7 +152,7 @@ TEST_F (EditorEditing, RangeCheckRefusesToMoveALockedStep)
         auto& rangeBox = named<juce::ComboBox> ("PITCH RANGE");
         rangeBox.setSelectedId (2, juce::sendNotificationSync);
         EXPECT_EQ (rangeBox.getSelectedId(), 3);
-        EXPECT_EQ (editor->statusLine.getText(), "Unlock out-of-range steps before reducing range or changing scale.");
+        EXPECT_EQ (statusLine().getText(), "Unlock out-of-range steps before reducing range or changing scale.");
         EXPECT_EQ (editor->editing().melody(), phrase);
         EXPECT_EQ (processor.melody(), phrase);
         EXPECT_TRUE (editor->editing().undoHistory().empty());
@@ -173,7 +173,7 @@ TEST_F (EditorEditing, SettingChangesKeepTheStepsAndTakeOneUndoStep)
     EXPECT_EQ (editor->editing().melody(), expected);
     EXPECT_EQ (processor.melody(), expected);
     EXPECT_EQ (editor->editing().undoHistory().size(), 3u);
-    EXPECT_EQ (editor->stepInfo.getText(), "STEP 1   /   D3   /   1 bars");
+    EXPECT_EQ (stepInfo().getText(), "STEP 1   /   D3   /   1 bars");
 }
 
 TEST_F (EditorEditing, ASliderDragIsOneUndoStep)
@@ -211,7 +211,7 @@ TEST_P (EditorSeed, ReturnStoresOnlySeedsInRange)
     deliverPendingMessages();
 
     EXPECT_EQ (editor->editing().melody(), expected);
-    EXPECT_EQ (editor->seedEditor.getText(), juce::String (c.stored));
+    EXPECT_EQ (seedField().getText(), juce::String (c.stored));
     EXPECT_EQ (editor->editing().undoHistory().size(), c.undoSteps);
 }
 
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P (Texts, EditorSeed,
 TEST_F (EditorEditing, SeedFieldAcceptsOnlyTenDigits)
 {
     typeSeed ({}).insertTextAtCaret ("12a3456789012");
-    EXPECT_EQ (editor->seedEditor.typedText(), "1234567890");
+    EXPECT_EQ (seedField().typedText(), "1234567890");
 }
 
 TEST_F (EditorEditing, RejectedCommitRestoresTheProcessorsPhrase)
@@ -238,24 +238,24 @@ TEST_F (EditorEditing, RejectedCommitRestoresTheProcessorsPhrase)
                                     });
     adopt (phrase);
 
-    editor->startBox.setSelectedId (2, juce::sendNotificationSync);
+    named<juce::ComboBox> ("Starting point").setSelectedId (2, juce::sendNotificationSync);
     EXPECT_EQ (editor->editing().melody(), phrase);
     EXPECT_EQ (processor.melody(), phrase);
-    EXPECT_EQ (editor->statusLine.getText(), "Change rejected: unlock out-of-range notes first. Previous phrase preserved.");
+    EXPECT_EQ (statusLine().getText(), "Change rejected: unlock out-of-range notes first. Previous phrase preserved.");
     EXPECT_EQ (named<juce::ComboBox> ("PITCH RANGE").getSelectedId(), 3);
     EXPECT_EQ (editor->editing().undoHistory().size(), 1u);
 
     editor->timerCallback();
-    EXPECT_EQ (editor->statusLine.getText(), "Change rejected: unlock out-of-range notes first. Previous phrase preserved.");
+    EXPECT_EQ (statusLine().getText(), "Change rejected: unlock out-of-range notes first. Previous phrase preserved.");
 }
 
 TEST_F (EditorEditing, StartingPointsApplyOnlyWhenChosen)
 {
     const auto before = processor.melody();
-    EXPECT_EQ (editor->startBox.getText(), "Goa spiral");
+    EXPECT_EQ (named<juce::ComboBox> ("Starting point").getText(), "Goa spiral");
     EXPECT_EQ (editor->editing().melody(), before);
 
-    editor->startBox.setSelectedId (3, juce::sendNotificationSync);
+    named<juce::ComboBox> ("Starting point").setSelectedId (3, juce::sendNotificationSync);
     auto expected = before;
     vn::applyStartingPoint (expected, 3);
     EXPECT_EQ (editor->editing().melody(), expected);
@@ -319,7 +319,7 @@ TEST_F (EditorEditing, ArrowKeysMoveTheSelectionAndNudgeTheDegree)
     for (int i = 0; i < 40; ++i)
         press (juce::KeyPress (juce::KeyPress::rightKey));
     EXPECT_EQ (editor->editing().selectedStep(), 31);
-    EXPECT_EQ (editor->stepInfo.getText(), "STEP 32   /   E3   /   2 bars");
+    EXPECT_EQ (stepInfo().getText(), "STEP 32   /   E3   /   2 bars");
 }
 
 TEST_F (EditorEditing, UpOnALockedStepIsRefusedWithAMessage)
@@ -329,7 +329,7 @@ TEST_F (EditorEditing, UpOnALockedStepIsRefusedWithAMessage)
 
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::upKey)));
     EXPECT_EQ (editor->editing().melody(), locked);
-    EXPECT_EQ (editor->statusLine.getText(), "This note is locked. Disable LOCK to edit its pitch.");
+    EXPECT_EQ (statusLine().getText(), "This note is locked. Disable LOCK to edit its pitch.");
     EXPECT_EQ (editor->editing().undoHistory().size(), 1u);
 }
 

@@ -43,24 +43,60 @@ struct EditorHarness : ::testing::Test
         ASSERT_NE (editor, nullptr);
     }
 
-    template <typename Control>
-    Control& named (const juce::String& name)
+    // Every component inside the editor, panels' controls included, parents before children.
+    std::vector<juce::Component*> allControls() const
     {
-        for (auto* child : editor->getChildren())
-            if (auto* control = dynamic_cast<Control*> (child); control != nullptr && child->getName() == name)
+        std::vector<juce::Component*> found;
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& parent)
+        {
+            for (auto* child : parent.getChildren())
+            {
+                found.push_back (child);
+                collect (*child);
+            }
+        };
+        collect (*editor);
+        return found;
+    }
+
+    template <typename Control, typename Matches>
+    Control& find (Matches matches, const juce::String& what) const
+    {
+        for (auto* component : allControls())
+            if (auto* control = dynamic_cast<Control*> (component); control != nullptr && matches (*control))
                 return *control;
-        ADD_FAILURE() << "no control named " << name;
+        ADD_FAILURE() << "no control " << what;
         throw std::runtime_error ("missing control");
     }
 
-    juce::Button& captioned (const juce::String& caption)
+    template <typename Control>
+    Control& named (const juce::String& name) const
     {
-        for (auto* child : editor->getChildren())
-            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == caption)
-                return *button;
-        ADD_FAILURE() << "no button captioned " << caption;
-        throw std::runtime_error ("missing button");
+        return find<Control> ([&] (juce::Component& c) { return c.getName() == name; }, "named " + name);
     }
+
+    template <typename Control = juce::Component>
+    Control& withID (const juce::String& id) const
+    {
+        return find<Control> ([&] (juce::Component& c) { return c.getComponentID() == id; }, "with ID " + id);
+    }
+
+    juce::Button& captioned (const juce::String& caption) const
+    {
+        return find<juce::Button> ([&] (juce::Button& b) { return b.getButtonText() == caption; }, "captioned " + caption);
+    }
+
+    // A label by the text it shows (the setting captions).
+    juce::Label& labelShowing (const juce::String& text) const
+    {
+        return find<juce::Label> ([&] (juce::Label& l) { return l.getText() == text; }, "showing " + text);
+    }
+
+    juce::Label& statusLine() const { return named<juce::Label> ("Status line"); }
+    juce::Label& stepInfo() const { return named<juce::Label> ("Step info"); }
+    SeedField& seedField() const { return named<SeedField> ("Generation seed"); }
+    DragButton& dragButton() const { return named<DragButton> ("DRAG MIDI"); }
+    ExportPanel& exportPanel() const { return named<ExportPanel> ("Save and export"); }
 
     juce::Button& button (const juce::String& name) { return named<juce::Button> (name); }
 
@@ -87,8 +123,8 @@ struct EditorHarness : ::testing::Test
     // and puts the text in without Return.
     juce::TextEditor& typeSeed (const juce::String& text)
     {
-        editor->seedEditor.showEditor();
-        auto* typing = editor->seedEditor.getCurrentTextEditor();
+        seedField().showEditor();
+        auto* typing = seedField().getCurrentTextEditor();
         if (typing == nullptr)
         {
             ADD_FAILURE() << "the seed field did not start editing";
@@ -101,10 +137,7 @@ struct EditorHarness : ::testing::Test
     // The piano roll, which spans the design canvas under the view transform.
     juce::Component& roll() const
     {
-        auto* found = editor->findChildWithID ("pianoRoll");
-        if (found == nullptr)
-            throw std::runtime_error ("no piano roll");
-        return *found;
+        return withID ("pianoRoll");
     }
 
     // Window pixel of a point of the design canvas.
@@ -225,7 +258,8 @@ struct EditorHarness : ::testing::Test
     bool statusHeldForFiveSecondsSince (double shownFrom) const
     {
         constexpr double hold = 5000.0;
-        return editor->statusUntil >= shownFrom + hold && editor->statusUntil <= now() + hold;
+        const auto until = editor->statusHeldUntil();
+        return until >= shownFrom + hold && until <= now() + hold;
     }
 
     // Puts a phrase into the processor the way a restored host state does, and lets the editor

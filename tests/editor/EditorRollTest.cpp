@@ -103,7 +103,7 @@ TEST_F (EditorRoll, WholePixelsAtEightySevenPercentRoundToTheNearestDesignUnit)
 {
     editor->setSize (1044, 905);
     useSixteenSteps();
-    ASSERT_FLOAT_EQ (editor->viewScale, 0.87f);
+    ASSERT_FLOAT_EQ (editor->viewScale(), 0.87f);
 
     // Pixel 79 lies at design x 90.8, pixel 80 at 91.95; pixel 1001 at 1150.6, pixel 1002 at 1151.7.
     EXPECT_FALSE (pressPixel ({ 79.0f, 609.0f }));
