@@ -83,9 +83,13 @@ void TavroEditor::addHeaderControls()
         sizeBox.addItem (juce::String (sizePercents[i]) + "%", (int) i + 2);
     sizeBox.onChange = [this] { displaySizeChosen(); };
 
+    // Tab reads the canvas top to bottom: the header's boxes first, then each panel's controls,
+    // the panels spanning the canvas from its top.
+    int focusOrder = 1;
     for (auto [box, layoutBox] : { std::pair { &inputBox, editorLayout::inputBox }, std::pair { &sizeBox, editorLayout::sizeBox } })
     {
         box->setBounds (designArea (layoutBox));
+        box->setExplicitFocusOrder (focusOrder++);
         addAndMakeVisible (*box);
     }
 }

@@ -2,6 +2,7 @@
 // remembered size, the controls and their parameter bindings, and the status poll.
 #include "EditorHarness.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -111,6 +112,25 @@ TEST_F (EditorWindow, EveryControlSitsInAPrintedBox)
     for (const auto& named : editorLayout::namedBoxes)
         for (int i = 0; i < named.boxes.count && painted.count (named.name) == 0; ++i)
             EXPECT_EQ (controlsIn[nameOf (named, i)], 1) << nameOf (named, i);
+}
+
+// Tab moves through the canvas's controls as they read: top to bottom, and left to right within
+// a line, the header's boxes first.
+TEST_F (EditorWindow, TabVisitsTheControlsTopToBottomAndLeftToRight)
+{
+    std::vector<juce::Rectangle<int>> visited; // design bounds, in the order Tab reaches them
+    for (auto* control : editor->createKeyboardFocusTraverser()->getAllComponents (editor.get()))
+    {
+        auto* parent = control->getParentComponent();
+        if ((parent == editor.get() && control->isTransformed()) || dynamic_cast<EditorPanel*> (parent) != nullptr)
+            visited.push_back (control->getBounds());
+    }
+
+    ASSERT_GT (visited.size(), 20u);
+    EXPECT_EQ (visited.front(), TavroEditor::designArea (editorLayout::inputBox));
+    const auto readingOrder = [] (juce::Rectangle<int> a, juce::Rectangle<int> b)
+    { return std::make_pair (a.getY(), a.getX()) < std::make_pair (b.getY(), b.getX()); };
+    EXPECT_TRUE (std::is_sorted (visited.begin(), visited.end(), readingOrder));
 }
 
 TEST_F (EditorWindow, OpeningNeverGrowsBeyondTheRememberedScale)
