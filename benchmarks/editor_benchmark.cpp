@@ -65,7 +65,7 @@ void playHeadMove (benchmark::State& state, float scale)
 
     const auto roll = TavroEditor::designArea (editorLayout::roll).toFloat();
     const auto lineAt = [&] (float x)
-    { return roll.withX (x).withWidth (1.0f).transformedBy (editor.viewTransform).getSmallestIntegerContainer().expanded (1); };
+    { return roll.withX (x).withWidth (1.0f).transformedBy (editor.view()).getSmallestIntegerContainer().expanded (1); };
     juce::RectangleList<int> strips (lineAt (224.0f));
     strips.add (lineAt (290.0f));
 

@@ -1,33 +1,28 @@
-// The editor window: construction, layout on the scaled design canvas, the refresh of the
-// controls from the working phrase and the 20 Hz status poll. Message thread only.
+// The editor window: construction, the scaled design canvas, the refresh of the panels from the
+// working phrase, the keys and the 20 Hz status poll. Message thread only.
 #include "Editor.h"
-#include "EditorSettings.h"
+#include "EditorDrawing.h"
 #include "EditorTypeface.h"
 #include "GlyphCacheRoom.h"
 
 #include <algorithm>
-#include <cmath>
-#include <iterator>
-#include <string_view>
-#include <utility>
 
 namespace
 {
 constexpr float minimumScale = 0.6f;
 constexpr float maximumScale = 1.5f;
 constexpr int tooltipDelayMilliseconds = 650;
-constexpr double statusHoldMilliseconds = 5000.0;
 
 // Display-size items after "Fit screen": item id = index + 2.
 constexpr std::array<int, 6> sizePercents { 60, 75, 90, 100, 125, 150 };
 constexpr int fitScreenId = 1;
 
-juce::Font plainFont (float height) { return EditorTypeface::forEditor (juce::Font (height)); }
-
-void setTextColour (juce::Label& label, juce::Colour colour, juce::Font font)
+bool isUndoLetter (const juce::KeyPress& key)
 {
-    label.setColour (juce::Label::textColourId, colour);
-    label.setFont (font);
+    // With Ctrl held the window system may deliver a control character as the text, so the key
+    // code decides as well.
+    const auto isZ = [] (juce::juce_wchar c) { return c == 'z' || c == 'Z'; };
+    return isZ (key.getTextCharacter()) || isZ ((juce::juce_wchar) key.getKeyCode());
 }
 } // namespace
 
@@ -49,12 +44,10 @@ TavroEditor::TavroEditor (TavroProcessor& owner)
     setResizeLimits (Size::minWidth, Size::minHeight, Size::maxWidth, Size::maxHeight);
     getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
 
-    addSettingControls();
-    addCommandButtons();
-    addParameterControls();
-    attachParameters();
-    addStepControls();
-    addReadouts();
+    addAndMakeVisible (pianoRoll);
+    for (auto* panel : panels)
+        addAndMakeVisible (*panel);
+    addHeaderControls();
 
     ready = true;
     const auto size = audioProcessor.editorSize();
@@ -72,142 +65,14 @@ TavroEditor::~TavroEditor()
     setLookAndFeel (nullptr);
 }
 
-void TavroEditor::addScaled (juce::Component& component)
+void TavroEditor::addHeaderControls()
 {
-    addAndMakeVisible (component);
-    scaledComponents.push_back (&component);
-}
-
-void TavroEditor::addSettingControls()
-{
-    using namespace editorSettings;
-
-    for (size_t i = 0; i < settingLabels.size(); ++i)
-    {
-        auto& label = settingLabels[i];
-        label.setText (texts[i].caption, juce::dontSendNotification);
-        setTextColour (label, palette::secondaryText, plainFont (13.0f));
-        addScaled (label);
-    }
-
-    const auto items = choiceItems();
-    for (size_t i = 0; i < settingBoxes.size(); ++i)
-    {
-        auto& box = settingBoxes[i];
-        box.setName (texts[i].caption);
-        box.setTooltip (texts[i].tooltip);
-        box.onChange = [this] { settingsChanged(); };
-        addScaled (box);
-        box.addItemList (items[i], 1);
-    }
-
-    for (size_t i = 0; i < settingSliders.size(); ++i)
-    {
-        auto& slider = settingSliders[i];
-        const auto& text = texts[(size_t) boxCount + i];
-        slider.setName (text.caption);
-        slider.setTooltip (text.tooltip);
-        slider.setSliderStyle (juce::Slider::LinearHorizontal);
-        slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 48, 26);
-        slider.setRange (sliders[i].minimum, sliders[i].maximum, 1.0);
-        slider.setColour (juce::Slider::thumbColourId, palette::accent);
-        slider.onValueChange = [this] { settingsChanged(); };
-        slider.onDragStart = [this]
-        {
-            checkpoint();
-            workingPhrase.setGestureActive (true);
-        };
-        slider.onDragEnd = [this] { workingPhrase.setGestureActive (false); };
-        addScaled (slider);
-    }
-
-    seedEditor.setName ("Generation seed");
-    seedEditor.setTooltip (texts[seedIndex].tooltip);
-    seedEditor.setFont (plainFont (14.0f));
-    seedEditor.onTextChange = [this] { settingsChanged(); };
-    addScaled (seedEditor);
-
-    // Opening the editor must not replace the producer's phrase: the first starting point is only
-    // shown as selected, and a preset applies when the user picks one.
-    startBox.addItemList (editorSettings::namesOf (vn::startingPointNames), 1);
-    startBox.setSelectedId (1, juce::dontSendNotification);
-    startBox.onChange = [this] { startingPointChosen(); };
-    addScaled (startBox);
-}
-
-void TavroEditor::addCommandButtons()
-{
-    for (auto* button : { &playButton, &generateButton, &variationButton, &undoButton, &redoButton, &reverseButton,
-                          &rotateButton, &degreeUpButton, &degreeDownButton, &saveMidiButton, &savePhraseButton,
-                          &openPhraseButton })
-    {
-        button->setName (button->getButtonText());
-        button->setWantsKeyboardFocus (true);
-        addScaled (*button);
-    }
-
-    dragButton.setWantsKeyboardFocus (true);
-    for (auto* component : std::initializer_list<juce::Component*> { &dragButton, &followToggle, &monitorToggle,
-                                                                     &toneBox, &sizeBox, &levelSlider, &inputBox })
-        addScaled (*component);
-
-    playButton.onClick = [this] { playClicked(); };
-    generateButton.onClick = [this] { generatePhrase (false); };
-    variationButton.onClick = [this] { generatePhrase (true); };
-    undoButton.onClick = [this] { history (false); };
-    redoButton.onClick = [this] { history (true); };
-    reverseButton.onClick = [this] { transform (Transform::reverse); };
-    rotateButton.onClick = [this] { transform (Transform::rotate); };
-    degreeUpButton.onClick = [this] { transform (Transform::degreeUp); };
-    degreeDownButton.onClick = [this] { transform (Transform::degreeDown); };
-    saveMidiButton.onClick = [this] { fileAction (FileAction::saveMidi); };
-    savePhraseButton.onClick = [this] { fileAction (FileAction::savePhrase); };
-    openPhraseButton.onClick = [this] { fileAction (FileAction::openPhrase); };
-    dragButton.onDragStart = [this] { startMidiDrag(); };
-}
-
-void TavroEditor::addParameterControls()
-{
-    toneBox.addItemList (juce::StringArray (tavro::parameters::toneBoxTexts.data(), (int) tavro::parameters::toneBoxTexts.size()), 1);
-
-    playButton.setName ("Play or stop melody");
-    playButton.setComponentID ("transportPlay");
-    playButton.setTooltip ("Play or stop TAVRO. Audition at the DAW tempo even when its transport is stopped. "
-                           "Space also toggles playback.");
-    playButton.setColour (juce::TextButton::buttonColourId, palette::accent);
-    playButton.setColour (juce::TextButton::textColourOffId, palette::bg);
-
-    generateButton.setTooltip ("Create a new melody with the settings below. Locked notes are preserved.");
-    generateButton.setColour (juce::TextButton::buttonColourId, palette::generateButtonBody);
-    generateButton.setColour (juce::TextButton::textColourOffId, palette::bg);
-
-    variationButton.setTooltip ("Change part of this melody while preserving locked notes. Undo is available.");
-
-    dragButton.setName ("DRAG MIDI");
-    dragButton.setTooltip ("Drag this melody as a MIDI file onto a DAW instrument track. SAVE MIDI is the fallback.");
-    dragButton.setColour (juce::TextButton::buttonColourId, palette::dragButtonBody);
-
-    followToggle.setName ("SYNC TO DAW");
-    followToggle.setTooltip ("Use DAW tempo and follow its playback. Local PLAY/STOP temporarily overrides "
-                             "transport until the next DAW start/stop.");
-    monitorToggle.setName ("MONITOR SOUND");
-    monitorToggle.setTooltip ("Listen through TAVRO's internal audition sound. Switching this off keeps MIDI "
-                              "output active.");
-
-    toneBox.setName ("Audition sound");
-    toneBox.setTooltip ("Audition sound only. MIDI export works with any destination synth.");
-
-    levelSlider.setName ("Audition volume");
-    levelSlider.setTooltip ("Internal audition volume only. Does not change MIDI velocities.");
-    levelSlider.setSliderStyle (juce::Slider::LinearHorizontal);
-    levelSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 50, 26);
-    levelSlider.setRange (0.0, 0.5, 0.001);
-    levelSlider.setColour (juce::Slider::thumbColourId, palette::accent);
-
     inputBox.setName ("MIDI input");
     inputBox.setTooltip ("What keys played into TAVRO do: Transpose moves the melody to the key, Follow scale "
                          "moves it along its own scale, Play while held plays it only while a key is held.");
     inputBox.addItemList (tavro::parameters::midiInput.choiceNames(), 1);
+    inputAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
+        audioProcessor.state, tavro::parameters::midiInput.id, inputBox);
 
     sizeBox.setName ("Display size");
     sizeBox.setComponentID ("viewSize");
@@ -217,125 +82,15 @@ void TavroEditor::addParameterControls()
     for (size_t i = 0; i < sizePercents.size(); ++i)
         sizeBox.addItem (juce::String (sizePercents[i]) + "%", (int) i + 2);
     sizeBox.onChange = [this] { displaySizeChosen(); };
-}
 
-void TavroEditor::attachParameters()
-{
-    using Attachments = juce::AudioProcessorValueTreeState;
-    namespace ids = tavro::parameters;
-    auto& parameters = audioProcessor.state;
-    followAttachment = std::make_unique<Attachments::ButtonAttachment> (parameters, ids::follow.id, followToggle);
-    monitorAttachment = std::make_unique<Attachments::ButtonAttachment> (parameters, ids::monitor.id, monitorToggle);
-    toneAttachment = std::make_unique<Attachments::ComboBoxAttachment> (parameters, ids::tone.id, toneBox);
-    inputAttachment = std::make_unique<Attachments::ComboBoxAttachment> (parameters, ids::midiInput.id, inputBox);
-    levelAttachment = std::make_unique<Attachments::SliderAttachment> (parameters, ids::level.id, levelSlider);
-
-    // The attachment installs the parameter's own text; the level reads better as a percentage of
-    // the loudest sensible preview, 0.5.
-    levelSlider.textFromValueFunction = [] (double value) { return juce::String (juce::roundToInt (value * 200.0)) + "%"; };
-    levelSlider.valueFromTextFunction = [] (const juce::String& text) { return text.getDoubleValue() / 200.0; };
-    levelSlider.updateText();
-}
-
-void TavroEditor::addStepControls()
-{
-    using Flag = WorkingPhrase::StepFlag;
-    struct StepToggle
+    // Tab reads the canvas top to bottom: the header's boxes first, then each panel's controls,
+    // the panels spanning the canvas from its top.
+    int focusOrder = 1;
+    for (auto [box, layoutBox] : { std::pair { &inputBox, editorLayout::inputBox }, std::pair { &sizeBox, editorLayout::sizeBox } })
     {
-        Flag flag;
-        const char* caption;
-    };
-    constexpr std::array<StepToggle, 4> toggles { { { Flag::rest, "REST" },
-                                                    { Flag::accent, "ACCENT" },
-                                                    { Flag::slide, "SLIDE" },
-                                                    { Flag::lock, "LOCK" } } };
-    for (const auto& [flag, caption] : toggles)
-    {
-        auto& toggle = stepToggles[(size_t) flag];
-        addScaled (toggle);
-        toggle.setButtonText (caption);
-        toggle.onClick = [this, flag = flag] { stepFlagClicked (flag); };
-    }
-}
-
-void TavroEditor::addReadouts()
-{
-    addScaled (statusLine);
-    setTextColour (statusLine, palette::lineText, plainFont (14.0f));
-    addScaled (stepInfo);
-    setTextColour (stepInfo, palette::ink, plainFont (14.0f));
-    addScaled (hintLine);
-    setTextColour (hintLine, palette::lineText, plainFont (13.0f));
-    hintLine.setText ("Draw pitch   Shift: rest   Right-click: accent   Alt: lock   Ctrl: slide   Arrows: edit",
-                      juce::dontSendNotification);
-    addScaled (transportState);
-    setTextColour (transportState, palette::ink, EditorTypeface::forEditor ({ 21.0f, juce::Font::bold }));
-}
-
-void TavroEditor::layOut()
-{
-    using Controls = std::vector<juce::Component*>;
-    const auto some = [] (auto& controls, int first, int count)
-    {
-        Controls part;
-        for (int i = first; i < first + count; ++i)
-            part.push_back (&controls[(size_t) i]);
-        return part;
-    };
-
-    // The controls at each named box of the layout, a row's in its order. The canvas and the roll
-    // are painted.
-    using editorSettings::boxCount, editorSettings::sliderCount, editorSettings::seedIndex;
-    constexpr int rowCount = boxCount / 2;
-    const std::pair<std::string_view, Controls> placed[] {
-        { "inputBox", { &inputBox } },
-        { "sizeBox", { &sizeBox } },
-        { "playButton", { &playButton } },
-        { "transportState", { &transportState } },
-        { "statusLine", { &statusLine } },
-        { "followToggle", { &followToggle } },
-        { "monitorToggle", { &monitorToggle } },
-        { "toneBox", { &toneBox } },
-        { "levelSlider", { &levelSlider } },
-        { "startBox", { &startBox } },
-        { "generateButton", { &generateButton } },
-        { "variationButton", { &variationButton } },
-        { "choiceLabelsTop", some (settingLabels, 0, rowCount) },
-        { "choiceBoxesTop", some (settingBoxes, 0, rowCount) },
-        { "choiceLabelsBottom", some (settingLabels, rowCount, rowCount) },
-        { "choiceBoxesBottom", some (settingBoxes, rowCount, rowCount) },
-        { "sliderLabels", some (settingLabels, boxCount, sliderCount) },
-        { "sliders", some (settingSliders, 0, sliderCount) },
-        { "hintLine", { &hintLine } },
-        { "undoButton", { &undoButton } },
-        { "redoButton", { &redoButton } },
-        { "stepInfo", { &stepInfo } },
-        { "stepToggles", some (stepToggles, 0, (int) stepToggles.size()) },
-        { "seedLabel", { &settingLabels[seedIndex] } },
-        { "seedEditor", { &seedEditor } },
-        { "reverseButton", { &reverseButton } },
-        { "rotateButton", { &rotateButton } },
-        { "degreeUpButton", { &degreeUpButton } },
-        { "degreeDownButton", { &degreeDownButton } },
-        { "openPhraseButton", { &openPhraseButton } },
-        { "savePhraseButton", { &savePhraseButton } },
-        { "saveMidiButton", { &saveMidiButton } },
-        { "dragButton", { &dragButton } },
-    };
-
-    for (const auto& named : editorLayout::namedBoxes)
-    {
-        const auto controls = std::find_if (std::begin (placed), std::end (placed),
-                                            [&named] (const auto& p) { return p.first == named.name; });
-        if (controls == std::end (placed))
-            continue;
-
-        jassert ((int) controls->second.size() == named.boxes.count);
-        for (int i = 0; i < std::min ((int) controls->second.size(), named.boxes.count); ++i)
-        {
-            const auto box = named.boxes[i];
-            controls->second[(size_t) i]->setBounds (box.x, box.y, box.width, box.height);
-        }
+        box->setBounds (designArea (layoutBox));
+        box->setExplicitFocusOrder (focusOrder++);
+        addAndMakeVisible (*box);
     }
 }
 
@@ -346,14 +101,18 @@ void TavroEditor::resized()
 
     const auto width = (float) getWidth();
     const auto height = (float) getHeight();
-    viewScale = std::min (width / (float) designWidth, height / (float) designHeight);
-    viewTransform = juce::AffineTransform::scale (viewScale)
-                        .translated ((width - (float) designWidth * viewScale) * 0.5f,
-                                     (height - (float) designHeight * viewScale) * 0.5f);
+    scale = std::min (width / (float) designWidth, height / (float) designHeight);
+    viewTransform = juce::AffineTransform::scale (scale)
+                        .translated ((width - (float) designWidth * scale) * 0.5f,
+                                     (height - (float) designHeight * scale) * 0.5f);
 
-    layOut();
-    for (auto* component : scaledComponents)
-        component->setTransform (viewTransform);
+    // The roll and the panels span the canvas; the header's two boxes sit at their design boxes.
+    // The window's resizing corner stays in window pixels.
+    pianoRoll.setTransform (viewTransform);
+    for (auto* panel : panels)
+        panel->setTransform (viewTransform);
+    inputBox.setTransform (viewTransform);
+    sizeBox.setTransform (viewTransform);
 
     using Size = TavroProcessor::EditorSize;
     audioProcessor.setEditorSize ({ juce::jlimit (Size::minWidth, Size::maxWidth, getWidth()),
@@ -363,7 +122,7 @@ void TavroEditor::resized()
 
 void TavroEditor::showScaleInSizeBox()
 {
-    const int percent = juce::roundToInt (viewScale * 100.0f);
+    const int percent = juce::roundToInt (scale * 100.0f);
     const auto item = std::find (sizePercents.begin(), sizePercents.end(), percent);
 
     if (item != sizePercents.end())
@@ -385,9 +144,9 @@ void TavroEditor::displaySizeChosen()
         setViewScale ((float) sizePercents[(size_t) id - 2] / 100.0f);
 }
 
-void TavroEditor::setViewScale (float scale)
+void TavroEditor::setViewScale (float newScale)
 {
-    const auto clamped = juce::jlimit (minimumScale, maximumScale, scale);
+    const auto clamped = juce::jlimit (minimumScale, maximumScale, newScale);
     setSize (juce::roundToInt ((float) designWidth * clamped), juce::roundToInt ((float) designHeight * clamped));
 }
 
@@ -401,44 +160,21 @@ void TavroEditor::fitScreen (bool neverGrow)
         return;
 
     const auto area = display->userArea;
-    auto scale = std::min ((float) (area.getWidth() - 60) / (float) designWidth,
-                           (float) (area.getHeight() - 100) / (float) designHeight);
+    auto fitting = std::min ((float) (area.getWidth() - 60) / (float) designWidth,
+                             (float) (area.getHeight() - 100) / (float) designHeight);
     if (neverGrow)
-        scale = std::min (scale, viewScale);
+        fitting = std::min (fitting, scale);
 
-    setViewScale (scale);
+    setViewScale (fitting);
 }
 
+// Every panel shows the working phrase; the roll repaints what of it changed.
 void TavroEditor::sync()
 {
-    using namespace editorSettings;
-    syncing = true;
-    const auto& m = workingPhrase.melody();
-
-    for (size_t i = 0; i < settingBoxes.size(); ++i)
-        settingBoxes[i].setSelectedId (idForValue ((int) i, m.*boxFields[i]), juce::dontSendNotification);
-
-    for (size_t i = 0; i < settingSliders.size(); ++i)
-        settingSliders[i].setValue (m.*sliders[i].field, juce::dontSendNotification);
-
-    seedEditor.setText (juce::String (m.seed), juce::dontSendNotification);
-
-    const int selectedStep = workingPhrase.selectedStep();
-    const auto& step = m.steps[(size_t) selectedStep];
-    const std::array<bool, 4> stepFlags { step.rest, step.accent, step.slide, step.locked };
-    for (size_t i = 0; i < stepToggles.size(); ++i)
-        stepToggles[i].setToggleState (stepFlags[i], juce::dontSendNotification);
-
-    stepInfo.setText ("STEP " + juce::String (selectedStep + 1) + "   /   "
-                          + noteName (m.note (step.degree)) + "   /   "
-                          + juce::String (m.length / 16) + " bars",
-                      juce::dontSendNotification);
-
-    undoButton.setEnabled (workingPhrase.canUndo());
-    redoButton.setEnabled (workingPhrase.canRedo());
-
-    syncing = false;
-    repaintChangedRoll();
+    const juce::ScopedValueSetter<bool> showing (syncing, true);
+    for (auto* panel : panels)
+        panel->show();
+    pianoRoll.showChanges();
 }
 
 // Each control repaints itself when its text, caption or enablement really changes, so an idle
@@ -446,10 +182,10 @@ void TavroEditor::sync()
 void TavroEditor::timerCallback()
 {
     adoptOutsideChange();
-    showTransport();
-    if (juce::Time::getMillisecondCounterHiRes() > statusUntil)
-        showTempoLine();
-    movePlayHead();
+    transport.tick();
+    const auto status = audioProcessor.playbackStatus();
+    groove.showTempoSource (status.following);
+    pianoRoll.showPlayHead (status.phrasePosition);
 }
 
 void TavroEditor::PointerWatch::mouseEnter (const juce::MouseEvent&)
@@ -470,73 +206,82 @@ void TavroEditor::adoptOutsideChange()
         sync();
 }
 
-void TavroEditor::showTransport()
-{
-    const auto status = audioProcessor.playbackStatus();
-    const bool playing = status.playing;
-    const bool following = status.following;
-    const bool localOverride = status.localOverride;
-
-    playButton.setButtonText (playing ? "STOP" : "PLAY");
-
-    const char* state = ! playing ? "Ready to play"
-                      : (following && ! localOverride) ? "Playing with your DAW"
-                                                       : "Preview playing";
-    transportState.setText (state, juce::dontSendNotification);
-
-    settingSliders[editorSettings::tempoSlider].setEnabled (! following);
-    settingLabels[editorSettings::boxCount + editorSettings::tempoSlider].setEnabled (! following);
-}
-
-TavroEditor::TempoLine TavroEditor::currentTempoLine() const
-{
-    const auto status = audioProcessor.playbackStatus();
-    return { status.tempo,
-             status.following,
-             workingPhrase.melody().length / 16,
-             status.inputKey,
-             status.inputShift,
-             audioProcessor.parameterValues().midiInput() == tavro::MidiInputMode::followScale };
-}
-
-void TavroEditor::showTempoLine()
-{
-    const auto line = currentTempoLine();
-    if (line == tempoLineShown)
-        return;
-
-    statusLine.setText (juce::String (line.tempo, 1) + " BPM  /  " + (line.following ? "DAW tempo" : "Internal tempo")
-                            + "  /  " + juce::String (line.bars) + " bars" + inputShiftText (line),
-                        juce::dontSendNotification);
-    tempoLineShown = line;
-}
-
-// The key played in and the shift it gives the phrase as it sounds (the roll shows the phrase
-// as written): semitones, or scale degrees when following the scale. Empty while no key counts.
-juce::String TavroEditor::inputShiftText (const TempoLine& line)
-{
-    if (line.inputKey == tavro::HeldKeys::noKey)
-        return {};
-
-    const int shift = line.inputShift;
-    return "  /  Input: " + noteName (line.inputKey) + "  " + (shift > 0 ? "+" : "") + juce::String (shift)
-         + (line.degrees ? (std::abs (shift) == 1 ? " degree" : " degrees") : "");
-}
-
-juce::String TavroEditor::noteName (int midiNote)
-{
-    return juce::MidiMessage::getMidiNoteName (midiNote, true, true, 4); // sharps, C4 = MIDI 60
-}
-
 void TavroEditor::showStatus (const juce::String& text)
 {
-    statusLine.setText (text, juce::dontSendNotification);
-    tempoLineShown.reset();
-    statusUntil = juce::Time::getMillisecondCounterHiRes() + statusHoldMilliseconds;
+    transport.showStatus (text);
 }
 
-void TavroEditor::playClicked()
+void TavroEditor::showRefusal (WorkingPhrase::Refusal refusal)
 {
-    using Request = TavroProcessor::TransportRequest;
-    audioProcessor.requestTransport (audioProcessor.playbackStatus().playing ? Request::stop : Request::play);
+    using Refusal = WorkingPhrase::Refusal;
+    switch (refusal)
+    {
+        case Refusal::commitRejected:
+            showStatus ("Change rejected: unlock out-of-range notes first. Previous phrase preserved.");
+            return;
+        case Refusal::lockedAboveSpan:
+            showStatus ("Unlock out-of-range steps before reducing range or changing scale.");
+            return;
+        case Refusal::lockedStep:
+            showStatus ("This note is locked. Disable LOCK to edit its pitch.");
+            return;
+    }
+}
+
+void TavroEditor::settingsChanged()
+{
+    if (syncing)
+        return;
+
+    auto candidate = workingPhrase.melody();
+    for (auto* panel : panels)
+        panel->readSettings (candidate);
+
+    // A refused change shows the phrase as it stays.
+    if (workingPhrase.changeSettings (candidate, seedAndTransforms.typedSeed().toStdString())
+        != WorkingPhrase::SettingsChange::unchanged)
+        sync();
+}
+
+// A click elsewhere hands a seed being typed on before the click arrives, but a press that does
+// not come from the pointer (a screen reader's, say) finds it still in the field. Take it first,
+// as Return would, so that GENERATE or VARIATION generates from the seed the producer typed.
+void TavroEditor::takeTypedSeed()
+{
+    if (seedAndTransforms.typedSeed() != juce::String (workingPhrase.melody().seed))
+        settingsChanged();
+}
+
+bool TavroEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (mods.isAnyModifierKeyDown())
+    {
+        if (! mods.isCtrlDown() || ! isUndoLetter (key))
+            return false;
+        if (workingPhrase.history (mods.isShiftDown()))
+            sync();
+        return true;
+    }
+
+    if (key == juce::KeyPress::spaceKey)
+    {
+        transport.togglePlayback();
+    }
+    else if (key == juce::KeyPress::leftKey || key == juce::KeyPress::rightKey)
+    {
+        workingPhrase.moveSelection (key == juce::KeyPress::leftKey ? -1 : 1);
+        sync();
+    }
+    else if (key == juce::KeyPress::upKey || key == juce::KeyPress::downKey)
+    {
+        if (workingPhrase.nudgeDegree (key == juce::KeyPress::upKey ? 1 : -1))
+            sync();
+    }
+    else
+    {
+        return false;
+    }
+
+    return true;
 }

@@ -1,52 +1,43 @@
-// The editor window: every control, the piano roll, the file actions and the MIDI drag. The
-// editing commands with their undo history live in its WorkingPhrase, which it shows and calls.
+// The editor window: the design canvas scaled to the window, its panels and piano roll, the
+// header's controls, the keys and the status poll. The panels and the roll each hold their own
+// controls and commands; the editing commands with their undo history live in the working
+// phrase, which they all share.
 //
 // Message thread only. It reaches the processor through melody(), setMelody(), the phrase files,
 // the published playback status and the transport requests, never through the processor's
 // phrase directly.
 #pragma once
 
+#include "ComposePanel.h"
+#include "EditPanel.h"
 #include "EditorImage.h"
 #include "EditorLayout.h"
+#include "EditorPanel.h"
+#include "ExportPanel.h"
+#include "GroovePanel.h"
 #include "Look.h"
-#include "Melody.h"
+#include "PianoRoll.h"
 #include "Plugin.h"
 #include "RefreshPoll.h"
-#include "SeedField.h"
+#include "TransformPanel.h"
+#include "TransportPanel.h"
 #include "WorkingPhrase.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class TavroEditor : public juce::AudioProcessorEditor,
-                    private EditorImage::Owner
+                    private EditorImage::Owner,
+                    private PianoRoll::Host,
+                    private PanelHost
 {
 public:
-    // A text button that reports the start of a drag gesture, once per press.
-    class DragButton : public juce::TextButton
-    {
-    public:
-        using juce::TextButton::TextButton;
-        ~DragButton() override;
-
-        void mouseDown (const juce::MouseEvent&) override;
-        void mouseDrag (const juce::MouseEvent&) override;
-
-        std::function<void()> onDragStart;
-        bool dragStarted = false;
-    };
-
     explicit TavroEditor (TavroProcessor&);
     ~TavroEditor() override;
 
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
@@ -60,167 +51,78 @@ public:
     static constexpr int designHeight = editorLayout::canvasHeight;
 
     static juce::Rectangle<int> designArea (editorLayout::Box box) { return { box.x, box.y, box.width, box.height }; }
-    juce::Rectangle<int> roll() const { return designArea (editorLayout::roll); }
 
     void setViewScale (float scale);
     void fitScreen (bool neverGrow);
-    void sync();
-    void showStatus (const juce::String& text);
+    void showStatus (const juce::String& text) override;
+    // Ends the hold of the message shown last: the next tick shows the tempo line again.
+    void releaseStatusLine() { transport.releaseStatusLine(); }
 
-    // The phrase being edited, its histories and the selected step, as the editor shows them.
+    // What the window shows, read-only: the phrase being edited with its histories and the
+    // selected step, the scale and placement of the canvas, when a status message stops holding
+    // the status line, and the tooltip window while the pointer is over the editor.
     const WorkingPhrase& editing() const noexcept { return workingPhrase; }
+    float viewScale() const noexcept { return scale; }
+    const juce::AffineTransform& view() const noexcept { return viewTransform; }
+    double statusHeldUntil() const noexcept { return transport.statusHeldUntil(); }
+    juce::TooltipWindow* tooltipWindow() noexcept { return tooltips ? &*tooltips : nullptr; }
 
-    // Editing commands, carried out by workingPhrase (which also commits them to the processor)
-    // and then shown.
-    using Transform = WorkingPhrase::Transform;
-    void checkpoint();
-    void settingsChanged();
-    void edit (const juce::MouseEvent&, bool isDown);
-    void transform (Transform mode);
-    void history (bool redo);
+private:
+    void addHeaderControls();
+    void showScaleInSizeBox();
+    void displaySizeChosen();
+    void sync();
+    void adoptOutsideChange();
+    void showRefusal (WorkingPhrase::Refusal);
 
-    // The dialog runs asynchronously and hands its result to completeFileAction; an empty file
-    // means it was cancelled.
-    enum class FileAction
-    {
-        saveMidi,
-        savePhrase,
-        openPhrase
-    };
-    void fileAction (FileAction);
-    void completeFileAction (FileAction, const juce::File& chosen);
+    // PanelHost
+    void committed() override { sync(); }
+    void settingsChanged() override;
+    void takeTypedSeed() override;
 
-    // Playback tempo written into exported MIDI files: rounded and kept within the tempo range.
-    static int exportTempo (double playbackTempo);
+    // PianoRoll::Host
+    void rollCommitted() override { sync(); }
+    void repaintWindow (juce::Rectangle<int> pixels, bool imageUnchanged) override;
+    bool paintingIntoImage() const override { return paintingImage; }
+
+    void paintBackground (juce::Graphics&) const;
+    void paintPanelShapes (juce::Graphics&) const;
+    void paintHeader (juce::Graphics&) const;
+    void paintFooter (juce::Graphics&) const;
+
+    // EditorImage::Owner
+    juce::Component& component() override { return *this; }
+    void paintIntoImage (juce::Graphics&) override;
+    void paintOverImage (juce::Graphics&) override;
 
     TavroProcessor& audioProcessor;
     TavroLook look;
     // Asks the display server where the pointer is several times a second, so it exists only
     // while the pointer is over the editor.
     std::optional<juce::TooltipWindow> tooltips;
-    std::vector<juce::Component*> scaledComponents;
-    float viewScale = 1.0f;
+    float scale = 1.0f;
     juce::AffineTransform viewTransform;
 
-private:
-    // Before the controls, whose callbacks reach it, so that it outlives them.
+    // Before the panels and the roll, whose callbacks reach it, so that it outlives them.
     WorkingPhrase workingPhrase;
+    PianoRoll pianoRoll { workingPhrase, *this };
+    TransportPanel transport { audioProcessor, workingPhrase, look };
+    ComposePanel compose { workingPhrase, *this, look };
+    GroovePanel groove { workingPhrase, *this, look };
+    EditPanel editNotes { workingPhrase, *this, look };
+    TransformPanel seedAndTransforms { workingPhrase, *this, look };
+    ExportPanel saveAndExport { audioProcessor, workingPhrase, *this, look };
+    // Each panel, in the order they paint and show the phrase.
+    const std::array<EditorPanel*, 6> panels { &transport, &compose, &groove, &editNotes, &seedAndTransforms,
+                                               &saveAndExport };
 
-public:
-    std::array<juce::ComboBox, 8> settingBoxes;
-    std::array<juce::Label, 15> settingLabels;
-    std::array<juce::Slider, 6> settingSliders;
-    juce::ComboBox startBox, toneBox, sizeBox, inputBox;
-    juce::ToggleButton followToggle { "SYNC TO DAW" }, monitorToggle { "MONITOR SOUND" };
-    juce::TextButton playButton { "PLAY" }, generateButton { "GENERATE" }, variationButton { "VARIATION" },
-        undoButton { "UNDO" }, redoButton { "REDO" }, reverseButton { "REVERSE" }, rotateButton { "ROTATE" },
-        degreeUpButton { "+ DEGREE" }, degreeDownButton { "- DEGREE" }, saveMidiButton { "SAVE MIDI" },
-        savePhraseButton { "SAVE PHRASE" }, openPhraseButton { "OPEN PHRASE" };
-    DragButton dragButton { "DRAG MIDI" };
-    SeedField seedEditor;
-    juce::Label statusLine, stepInfo, hintLine, transportState;
-    juce::Slider levelSlider;
-    std::array<juce::ToggleButton, 4> stepToggles;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> followAttachment, monitorAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> toneAttachment, inputAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> levelAttachment;
-    std::unique_ptr<juce::FileChooser> chooser;
+    juce::ComboBox inputBox, sizeBox;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> inputAttachment;
+
     bool syncing = false;
     bool ready = false;
-    double statusUntil = 0.0;
-
-private:
-    // A roll position in steps and degrees.
-    struct RollCell
-    {
-        int step = 0;
-        int degree = 0;
-    };
-
-    void addScaled (juce::Component&);
-    void addSettingControls();
-    void addCommandButtons();
-    void addParameterControls();
-    void attachParameters();
-    void addStepControls();
-    void addReadouts();
-    void layOut();
-    void showScaleInSizeBox();
-    void displaySizeChosen();
-
-    void playClicked();
-    void startingPointChosen();
-    void generatePhrase (bool variation);
-    void takeTypedSeed();
-    void stepFlagClicked (WorkingPhrase::StepFlag);
-    void showCommitted();
-    void showRefusal (WorkingPhrase::Refusal);
-    static WorkingPhrase::Modifiers rollModifiers (const juce::ModifierKeys&);
-    std::optional<RollCell> rollCellAt (juce::Point<float> position) const;
-    void adoptOutsideChange();
-    void showTransport();
-    // What the tempo line shows. Its text is built only when one of these changed: formatting it
-    // on every tick was most of what an idle tick cost.
-    struct TempoLine
-    {
-        double tempo = 0.0;
-        bool following = false;
-        int bars = 0;
-        int inputKey = 0;
-        int inputShift = 0;
-        bool degrees = false;
-
-        bool operator== (const TempoLine& o) const noexcept
-        {
-            return tempo == o.tempo && following == o.following && bars == o.bars && inputKey == o.inputKey
-                && inputShift == o.inputShift && degrees == o.degrees;
-        }
-    };
-    TempoLine currentTempoLine() const;
-    void showTempoLine();
-    static juce::String inputShiftText (const TempoLine&);
-    static juce::String noteName (int midiNote);
-
-    // Repaints only what changed since the last repaint request: the window pixels of the play
-    // head's old and new position (from the kept image), the roll section when the phrase or the
-    // selected step changed.
-    void movePlayHead();
-    void repaintChangedRoll();
-    void repaintDesignArea (juce::Rectangle<float> design);
-    juce::Rectangle<int> playHeadPixels (int x) const;
-    void repaintPlayHeadMove (std::optional<int> from, std::optional<int> to);
-    bool rollLooksDifferent() const;
-
-    void paintBackground (juce::Graphics&) const;
-    void paintPanelShapes (juce::Graphics&) const;
-    void paintHeader (juce::Graphics&) const;
-    void paintCaptions (juce::Graphics&) const;
-    void paintRows (juce::Graphics&) const;
-    void paintSteps (juce::Graphics&) const;
-    void paintStep (juce::Graphics&, int step, float rowHeight, float columnWidth) const;
-    void paintPlayHead (juce::Graphics&) const;
-    void paintFooter (juce::Graphics&) const;
-
-    // Writes the working phrase to a new temporary MIDI file and offers it to the desktop.
-    void startMidiDrag();
-    bool openPhrase (const juce::File&);
-    vn::Melody melodyForExport() const;
-
-    juce::Component& component() override { return *this; }
-    void paintIntoImage (juce::Graphics&) override;
-    void paintOverImage (juce::Graphics&) override;
-
     EditorImage* image = nullptr; // owned by the component
     bool paintingImage = false;   // the play head is drawn over the image, not into it
-
-    // What the last repaint requests of the editor's own painting were for. Message thread.
-    // The play head is drawn where the last tick saw it, not where the audio thread is now, so
-    // that a paint never draws it outside the pixels that tick asked the window to repaint.
-    std::optional<int> playHeadX; // design x; none while stopped
-    vn::Melody rollShown;
-    int selectionShown = -1;
-
-    std::optional<TempoLine> tempoLineShown; // none while a message holds the status line
 
     // Creates the tooltip window while the pointer is over the editor or any of its controls.
     struct PointerWatch final : juce::MouseListener

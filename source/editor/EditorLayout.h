@@ -122,8 +122,8 @@ struct NamedBoxes
 };
 
 // The boxes the scripts find by name through the layout printer, in its order: the canvas, every
-// control's box, which the editor places its controls at by these names, and the roll. A new
-// control's box is added here, and nowhere else.
+// control's box, at which the editor and its panels place their controls by these names, and
+// the roll. A new control's box is added here, and nowhere else.
 inline constexpr NamedBoxes namedBoxes[] {
     { "canvas", Box { 0, 0, canvasWidth, canvasHeight } },
     { "inputBox", inputBox },

@@ -1,12 +1,12 @@
-// Painting of everything in the editor that is not a child control: background, header, panels,
-// captions, the piano roll of the working phrase, the play head and the footer. Message thread only.
+// Painting of the editor's canvas behind its children: background, the panels' shapes, the
+// header and the version line; the piano roll and the panels paint themselves. Message thread only.
 //
 // A paint is asked for only the areas that changed (a control whose text changed, the roll when
-// the phrase changed; the moving play head is drawn over the kept image and paints nothing here),
+// the phrase changed; the moving play head is drawn over the kept image and paints nothing),
 // so every part first checks whether it reaches the area being painted: the work of a small
 // repaint stays small. Whatever the area, its pixels are those of a full paint.
 #include "Editor.h"
-#include "EditorTypeface.h"
+#include "EditorDrawing.h"
 #include "Palette.h"
 
 #include <algorithm>
@@ -14,31 +14,24 @@
 
 namespace
 {
+using editorDrawing::drawBoldText;
+
 constexpr float gradientEnd = 420.0f;
 constexpr float panelCorner = 10.0f;
 
 juce::Rectangle<int> designArea (editorLayout::Box box) { return TavroEditor::designArea (box); }
 
-struct Panel
+// The rounded shape of a panel, painted in window pixels behind the panel's own painting.
+struct PanelShape
 {
     editorLayout::Box box;
-    const char* heading;
 
     juce::Rectangle<float> area() const { return designArea (box).toFloat(); }
 };
 
-constexpr std::array<Panel, 4> panels {{
-    { editorLayout::panels[0], nullptr },
-    { editorLayout::panels[1], "01  Compose a melody" },
-    { editorLayout::panels[2], "02  Shape the groove" },
-    { editorLayout::panels[3], "03  Edit notes" },
+constexpr std::array<PanelShape, 4> panelShapes {{
+    { editorLayout::panels[0] }, { editorLayout::panels[1] }, { editorLayout::panels[2] }, { editorLayout::panels[3] },
 }};
-
-// Text may reach a little past its box (side bearings, antialiasing).
-constexpr int textOverhang = 4;
-
-constexpr int stepsPerBar = 16;
-constexpr int stepsPerBeat = 4;
 
 juce::Rectangle<int> wholePixelsWithin (juce::Rectangle<float> area)
 {
@@ -50,7 +43,7 @@ juce::Rectangle<int> wholePixelsWithin (juce::Rectangle<float> area)
 
 // The window pixels of a panel's four corners: each square holds the rounded corner, half the
 // outline and the anti-aliasing around them. Outside these squares the panel's edges are straight.
-std::array<juce::Rectangle<int>, 4> cornerPixels (const Panel& panel, const juce::AffineTransform& view)
+std::array<juce::Rectangle<int>, 4> cornerPixels (const PanelShape& panel, const juce::AffineTransform& view)
 {
     constexpr float margin = 1.0f;
     constexpr float side = panelCorner + 2.0f * margin;
@@ -64,7 +57,7 @@ std::array<juce::Rectangle<int>, 4> cornerPixels (const Panel& panel, const juce
 
 // The window pixels that a panel's fill covers completely: all whole pixels within the panel
 // but its corner squares, as a top strip, a middle band and a bottom strip.
-std::array<juce::Rectangle<int>, 3> solidPixels (const Panel& panel, const juce::AffineTransform& view)
+std::array<juce::Rectangle<int>, 3> solidPixels (const PanelShape& panel, const juce::AffineTransform& view)
 {
     const auto whole = wholePixelsWithin (panel.area().transformedBy (view));
     const auto corners = cornerPixels (panel, view);
@@ -74,33 +67,6 @@ std::array<juce::Rectangle<int>, 3> solidPixels (const Panel& panel, const juce:
              R::leftTopRightBottom (corners[2].getRight(), corners[2].getY(), corners[3].getX(), whole.getBottom()) };
 }
 
-// The renderer sizes the scratch table of every path it fills by the clip bounds, not by the
-// path: a small shape drawn under the window-sized clip costs as much as a window-sized one.
-// Clipping to the shape's surroundings first keeps the cost to the shape's own size.
-template <typename Draw>
-void drawShapeWithin (juce::Graphics& g, juce::Rectangle<float> shapeBounds, Draw&& draw)
-{
-    const juce::Graphics::ScopedSaveState aroundShape (g);
-    if (g.reduceClipRegion (shapeBounds.getSmallestIntegerContainer().expanded (2)))
-        draw();
-}
-
-void drawBoldText (juce::Graphics& g, const juce::String& text, juce::Colour colour, float height,
-                   juce::Rectangle<int> box, juce::Justification justification)
-{
-    if (! g.clipRegionIntersects (box.expanded (textOverhang)))
-        return;
-    g.setColour (colour);
-    g.setFont (EditorTypeface::forEditor ({ height, juce::Font::bold }));
-    g.drawText (text, box, justification, true);
-}
-
-juce::Colour columnLineColour (int j)
-{
-    if (j % stepsPerBar == 0)
-        return palette::barLine;
-    return j % stepsPerBeat == 0 ? palette::beatLine : palette::bg;
-}
 } // namespace
 
 void TavroEditor::paint (juce::Graphics& g)
@@ -110,12 +76,9 @@ void TavroEditor::paint (juce::Graphics& g)
     g.addTransform (viewTransform);
 
     paintHeader (g);
-    paintCaptions (g);
-    paintRows (g);
-    paintSteps (g);
-    if (! paintingImage)
-        paintPlayHead (g);
     paintFooter (g);
+    // The piano roll and the panels paint the rest, as children: the roll section, the panels'
+    // captions and their controls. Nothing painted here reaches into what they paint.
 }
 
 void TavroEditor::paintIntoImage (juce::Graphics& g)
@@ -128,7 +91,7 @@ void TavroEditor::paintOverImage (juce::Graphics& g)
 {
     const juce::Graphics::ScopedSaveState state (g);
     g.addTransform (viewTransform);
-    paintPlayHead (g);
+    pianoRoll.paintPlayHead (g);
 }
 
 void TavroEditor::paintBackground (juce::Graphics& g) const
@@ -139,7 +102,7 @@ void TavroEditor::paintBackground (juce::Graphics& g) const
     // of the gradient has one colour, so rows of equal colour are filled as whole-pixel
     // rectangles: a fraction of the cost of a per-pixel gradient.
     const juce::Graphics::ScopedSaveState outsidePanels (g);
-    for (const auto& panel : panels)
+    for (const auto& panel : panelShapes)
         for (const auto& solid : solidPixels (panel, viewTransform))
             g.excludeClipRegion (solid);
 
@@ -177,7 +140,7 @@ void TavroEditor::paintPanelShapes (juce::Graphics& g) const
 {
     const juce::PathStrokeType outlineStroke (1.0f);
 
-    for (const auto& panel : panels)
+    for (const auto& panel : panelShapes)
     {
         const auto area = panel.area();
         if (! g.clipRegionIntersects (area.expanded (2.0f).transformedBy (viewTransform).getSmallestIntegerContainer()))
@@ -193,7 +156,7 @@ void TavroEditor::paintPanelShapes (juce::Graphics& g) const
             {
                 shape.addRoundedRectangle (area, panelCorner);
                 // Stroked in design units, as drawing it under the view transform would.
-                outlineStroke.createStrokedPath (outline, shape, {}, viewScale);
+                outlineStroke.createStrokedPath (outline, shape, {}, scale);
             }
 
             const juce::Graphics::ScopedSaveState cornerOnly (g);
@@ -230,225 +193,18 @@ void TavroEditor::paintHeader (juce::Graphics& g) const
     drawBoldText (g, "DISPLAY SIZE", palette::secondaryText, 12.0f, designArea (L::sizeCaption), J::centredLeft);
 }
 
-void TavroEditor::paintCaptions (juce::Graphics& g) const
+void TavroEditor::repaintWindow (juce::Rectangle<int> pixels, bool imageUnchanged)
 {
-    for (const auto& panel : panels)
-        if (panel.heading != nullptr)
-            drawBoldText (g, panel.heading, palette::ink, 17.0f, designArea (editorLayout::headingOf (panel.box)),
-                          juce::Justification::centredLeft);
-
-    namespace L = editorLayout;
-    using J = juce::Justification;
-    drawBoldText (g, "STARTING POINT", palette::secondaryText, 12.0f, designArea (L::startCaption), J::centredRight);
-    drawBoldText (g, "PREVIEW SOUND", palette::secondaryText, 12.0f, designArea (L::toneCaption), J::centredLeft);
-    drawBoldText (g, "VOLUME", palette::secondaryText, 12.0f, designArea (L::volumeCaption), J::centredLeft);
-    drawBoldText (g, "Locked notes stay in place", palette::secondaryText, 13.0f, designArea (L::lockHint), J::centredRight);
-}
-
-void TavroEditor::paintRows (juce::Graphics& g) const
-{
-    const auto& m = workingPhrase.melody();
-    const int rows = m.span();
-    if (rows <= 0)
-        return;
-
-    const auto area = roll().toFloat();
-    const int notesPerOctave = m.scaleCount();
-    const float rowHeight = area.getHeight() / (float) rows;
-    const float nameHeight = std::min (rowHeight - 1.0f, 12.0f);
-
-    for (int r = 0; r < rows; ++r)
-    {
-        const float y = area.getBottom() - (float) (r + 1) * rowHeight;
-        const juce::Rectangle<float> row ((float) editorLayout::rowNamesX, y, area.getRight() - (float) editorLayout::rowNamesX,
-                                          rowHeight);
-        if (! g.clipRegionIntersects (row.getSmallestIntegerContainer().expanded (textOverhang)))
-            continue;
-
-        // Other rows are the panel's own colour, which the panel has already painted there.
-        if (r % notesPerOctave == 0)
-        {
-            g.setColour (palette::panel.brighter (0.15f));
-            g.fillRect (juce::Rectangle<float> (area.getX(), y, area.getWidth(), rowHeight - 1.0f));
-        }
-        drawBoldText (g, noteName (m.note (r)), palette::rowNameText, nameHeight,
-                      { editorLayout::rowNamesX, (int) y, editorLayout::rowNamesWidth, (int) rowHeight },
-                      juce::Justification::centredRight);
-    }
-}
-
-void TavroEditor::paintSteps (juce::Graphics& g) const
-{
-    const auto& m = workingPhrase.melody();
-    if (m.length <= 0 || m.span() <= 0)
-        return;
-
-    const auto area = roll().toFloat();
-    const float rowHeight = area.getHeight() / (float) m.span();
-    const float columnWidth = area.getWidth() / (float) m.length;
-
-    // A step's column, from its beat label down to the roll's bottom; a bar label is wider.
-    const auto stepArea = [&] (int j)
-    {
-        const float x = area.getX() + (float) j * columnWidth;
-        const float width = std::max (columnWidth, (float) editorLayout::barLabelWidth);
-        return juce::Rectangle<float>::leftTopRightBottom (x, (float) editorLayout::beatLabelsY, x + width, area.getBottom())
-            .getSmallestIntegerContainer()
-            .expanded (textOverhang);
-    };
-
-    for (int j = 0; j < m.length; ++j)
-        if (g.clipRegionIntersects (stepArea (j)))
-            paintStep (g, j, rowHeight, columnWidth);
-}
-
-void TavroEditor::paintStep (juce::Graphics& g, int j, float rowHeight, float columnWidth) const
-{
-    const auto& m = workingPhrase.melody();
-    const auto& step = m.steps[(size_t) j];
-    const auto area = roll().toFloat();
-    const float x = area.getX() + (float) j * columnWidth;
-
-    g.setColour (columnLineColour (j));
-    g.drawVerticalLine ((int) x, area.getY(), area.getBottom());
-
-    if (j == workingPhrase.selectedStep())
-    {
-        g.setColour (palette::accent.withAlpha (0.08f));
-        g.fillRect (juce::Rectangle<float> (x, area.getY(), columnWidth, area.getHeight()));
-    }
-
-    // A bar shows the note's length in steps by the timing of playback and export, but never
-    // reaches past its own column and never starts later for swing.
-    const float top = area.getBottom() - (float) (step.degree + 1) * rowHeight;
-    const auto length = (float) std::min (4.0 * (m.heldEnd (j) - m.stepStart (j)), 1.0);
-    const juce::Rectangle<float> bar (x + 2.0f, top + 2.0f, std::max (length * columnWidth - 3.0f, 2.0f),
-                                      std::max (rowHeight - 4.0f, 3.0f));
-
-    drawShapeWithin (g, bar,
-                     [&]
-                     {
-                         g.setColour (step.rest ? palette::restOutline : step.accent ? palette::accentedNote : palette::accent);
-                         if (step.rest)
-                             g.drawRoundedRectangle (bar, 2.0f, 1.0f);
-                         else
-                             g.fillRoundedRectangle (bar, 2.0f);
-
-                         g.setColour (palette::noteMark);
-                         if (step.locked)
-                             g.drawRect (bar, 1.0f);
-                     });
-
-    if (step.slide)
-    {
-        const juce::Line<float> slide (x + 3.0f, top + rowHeight - 3.0f, x + columnWidth - 2.0f, top + 2.0f);
-        drawShapeWithin (g, juce::Rectangle<float> (slide.getStart(), slide.getEnd()),
-                         [&]
-                         {
-                             g.setColour (palette::noteMark);
-                             g.drawLine (slide, 1.0f);
-                         });
-    }
-
-    if (j % stepsPerBeat == 0)
-    {
-        const bool barStart = j % stepsPerBar == 0;
-        const auto label = barStart ? "BAR " + juce::String (j / stepsPerBar + 1)
-                                    : juce::String ((j % stepsPerBar) / stepsPerBeat + 1);
-        const int width = barStart ? editorLayout::barLabelWidth : editorLayout::beatLabelWidth;
-        drawBoldText (g, label, palette::ink, 12.0f, { (int) x, editorLayout::beatLabelsY, width, editorLayout::beatLabelsHeight },
-                      juce::Justification::centredLeft);
-    }
-}
-
-void TavroEditor::paintPlayHead (juce::Graphics& g) const
-{
-    if (! playHeadX)
-        return;
-
-    const auto area = roll().toFloat();
-    g.setColour (palette::playHead);
-    g.drawVerticalLine (*playHeadX, area.getY(), area.getBottom());
-}
-
-void TavroEditor::movePlayHead()
-{
-    const double position = audioProcessor.playbackStatus().phrasePosition;
-    const auto area = roll().toFloat();
-    std::optional<int> x;
-    if (position >= 0.0)
-        x = (int) (area.getX() + area.getWidth() * position / (0.25 * workingPhrase.melody().length));
-
-    if (x == playHeadX)
-        return;
-
-    image->repaintKeepingImage ([&] { repaintPlayHeadMove (playHeadX, x); });
-    playHeadX = x;
-}
-
-// A tick moves the line by a few pixels: one repaint over both places costs the window one copy
-// to the display instead of two. Far apart (the loop's wrap), each place is repainted alone.
-void TavroEditor::repaintPlayHeadMove (std::optional<int> from, std::optional<int> to)
-{
-    constexpr int nearDesignUnits = 64;
-    if (from && to && std::abs (*from - *to) <= nearDesignUnits)
-    {
-        repaint (playHeadPixels (*from).getUnion (playHeadPixels (*to)));
-        return;
-    }
-
-    for (const auto headX : { from, to })
-        if (headX)
-            repaint (playHeadPixels (*headX));
-}
-
-// The window pixels that the line at design x touches, antialiasing included.
-juce::Rectangle<int> TavroEditor::playHeadPixels (int x) const
-{
-    const auto area = roll().toFloat();
-    return juce::Rectangle<float> ((float) x, area.getY(), 1.0f, area.getHeight())
-        .transformedBy (viewTransform)
-        .getSmallestIntegerContainer();
-}
-
-bool TavroEditor::rollLooksDifferent() const
-{
-    const auto& a = workingPhrase.melody();
-    const auto& b = rollShown;
-    if (workingPhrase.selectedStep() != selectionShown || a.key != b.key || a.octave != b.octave
-        || a.scale != b.scale || a.range != b.range || a.length != b.length || a.swing != b.swing || a.gate != b.gate)
-        return true;
-
-    const auto sameStep = [] (const vn::Step& x, const vn::Step& y)
-    {
-        return x.degree == y.degree && x.rest == y.rest && x.accent == y.accent && x.slide == y.slide
-            && x.locked == y.locked;
-    };
-    return ! std::equal (a.steps.begin(), a.steps.begin() + a.length, b.steps.begin(), sameStep);
-}
-
-void TavroEditor::repaintChangedRoll()
-{
-    if (! rollLooksDifferent())
-        return;
-
-    rollShown = workingPhrase.melody();
-    selectionShown = workingPhrase.selectedStep();
-    repaintDesignArea (designArea (editorLayout::rollSection).toFloat());
-}
-
-void TavroEditor::repaintDesignArea (juce::Rectangle<float> design)
-{
-    repaint (design.transformedBy (viewTransform).getSmallestIntegerContainer().expanded (1));
+    if (imageUnchanged)
+        image->repaintKeepingImage ([&] { repaint (pixels); });
+    else
+        repaint (pixels);
 }
 
 void TavroEditor::paintFooter (juce::Graphics& g) const
 {
     namespace L = editorLayout;
     using J = juce::Justification;
-    drawBoldText (g, "04  Save & export", palette::ink, 15.0f, designArea (L::exportHeading), J::centredLeft);
-    drawBoldText (g, "Drag MIDI to your instrument track", palette::secondaryText, 13.0f, designArea (L::dragHint),
-                  J::centredRight);
     drawBoldText (g, "0.1.1  /  PRODUCER PREVIEW    |    MIDI OUT: CHANNEL 1    |    960 PPQ", palette::secondaryText, 12.0f,
                   designArea (L::versionLine), J::centredLeft);
 }

@@ -1,7 +1,9 @@
 // Editing commands through the editor's buttons, setting controls and keys: which control runs
-// which command, what the controls show afterwards, and the messages in the status line. The
+// which command, what the controls show afterwards, and the messages in the status line (one
+// table of control, command and status). The
 // commands' own rules are tested without a window in tests/unit/WorkingPhraseTest.cpp.
 #include "EditorHarness.h"
+#include "EditorSettings.h"
 
 namespace
 {
@@ -76,7 +78,7 @@ TEST_F (EditorEditing, GenerateAdvancesTheSeedAndBuildsAFreshPhrase)
     click ("GENERATE");
     EXPECT_EQ (editor->editing().melody(), expected);
     EXPECT_EQ (processor.melody(), expected);
-    EXPECT_EQ (editor->seedEditor.getText(), "2");
+    EXPECT_EQ (seedField().getText(), "2");
     EXPECT_EQ (editor->editing().undoHistory().size(), 1u);
 }
 
@@ -92,7 +94,7 @@ TEST_F (EditorEditing, GenerateUsesASeedTypedWithoutReturn)
     button ("GENERATE").triggerClick();
     deliverPendingMessages();
     EXPECT_EQ (editor->editing().melody(), expected);
-    EXPECT_EQ (editor->seedEditor.getText(), "42");
+    EXPECT_EQ (seedField().getText(), "42");
 
     click ("UNDO");
     EXPECT_EQ (editor->editing().melody().seed, 41u) << "the typed seed is its own undo step, as with Return";
@@ -135,30 +137,6 @@ TEST_F (EditorEditing, StepTogglesSetTheSelectedStepsFlags)
     EXPECT_EQ (editor->editing().melody(), before);
 }
 
-TEST_F (EditorEditing, RangeCheckRefusesToMoveALockedStep)
-{
-    for (const int lockedStep : { 5, 40 }) // 40 lies beyond the 32-step phrase and is not drawn
-    {
-        SCOPED_TRACE (lockedStep);
-        const auto phrase = phraseWith ([lockedStep] (vn::Melody& m)
-                                        {
-                                            m.scale = vn::naturalMinor;
-                                            m.range = 3;
-                                            m.steps[(size_t) lockedStep].degree = 18;
-                                            m.steps[(size_t) lockedStep].locked = true;
-                                        });
-        adopt (phrase);
-
-        auto& rangeBox = named<juce::ComboBox> ("PITCH RANGE");
-        rangeBox.setSelectedId (2, juce::sendNotificationSync);
-        EXPECT_EQ (rangeBox.getSelectedId(), 3);
-        EXPECT_EQ (editor->statusLine.getText(), "Unlock out-of-range steps before reducing range or changing scale.");
-        EXPECT_EQ (editor->editing().melody(), phrase);
-        EXPECT_EQ (processor.melody(), phrase);
-        EXPECT_TRUE (editor->editing().undoHistory().empty());
-    }
-}
-
 TEST_F (EditorEditing, SettingChangesKeepTheStepsAndTakeOneUndoStep)
 {
     const auto before = editor->editing().melody();
@@ -173,7 +151,7 @@ TEST_F (EditorEditing, SettingChangesKeepTheStepsAndTakeOneUndoStep)
     EXPECT_EQ (editor->editing().melody(), expected);
     EXPECT_EQ (processor.melody(), expected);
     EXPECT_EQ (editor->editing().undoHistory().size(), 3u);
-    EXPECT_EQ (editor->stepInfo.getText(), "STEP 1   /   D3   /   1 bars");
+    EXPECT_EQ (stepInfo().getText(), "STEP 1   /   D3   /   1 bars");
 }
 
 TEST_F (EditorEditing, ASliderDragIsOneUndoStep)
@@ -211,7 +189,7 @@ TEST_P (EditorSeed, ReturnStoresOnlySeedsInRange)
     deliverPendingMessages();
 
     EXPECT_EQ (editor->editing().melody(), expected);
-    EXPECT_EQ (editor->seedEditor.getText(), juce::String (c.stored));
+    EXPECT_EQ (seedField().getText(), juce::String (c.stored));
     EXPECT_EQ (editor->editing().undoHistory().size(), c.undoSteps);
 }
 
@@ -223,39 +201,16 @@ INSTANTIATE_TEST_SUITE_P (Texts, EditorSeed,
 TEST_F (EditorEditing, SeedFieldAcceptsOnlyTenDigits)
 {
     typeSeed ({}).insertTextAtCaret ("12a3456789012");
-    EXPECT_EQ (editor->seedEditor.typedText(), "1234567890");
-}
-
-TEST_F (EditorEditing, RejectedCommitRestoresTheProcessorsPhrase)
-{
-    // A starting point narrows the span to two octaves without the range check; the locked high
-    // step makes the result invalid.
-    const auto phrase = phraseWith ([] (vn::Melody& m)
-                                    {
-                                        m.range = 3;
-                                        m.steps[3].degree = 20;
-                                        m.steps[3].locked = true;
-                                    });
-    adopt (phrase);
-
-    editor->startBox.setSelectedId (2, juce::sendNotificationSync);
-    EXPECT_EQ (editor->editing().melody(), phrase);
-    EXPECT_EQ (processor.melody(), phrase);
-    EXPECT_EQ (editor->statusLine.getText(), "Change rejected: unlock out-of-range notes first. Previous phrase preserved.");
-    EXPECT_EQ (named<juce::ComboBox> ("PITCH RANGE").getSelectedId(), 3);
-    EXPECT_EQ (editor->editing().undoHistory().size(), 1u);
-
-    editor->timerCallback();
-    EXPECT_EQ (editor->statusLine.getText(), "Change rejected: unlock out-of-range notes first. Previous phrase preserved.");
+    EXPECT_EQ (seedField().typedText(), "1234567890");
 }
 
 TEST_F (EditorEditing, StartingPointsApplyOnlyWhenChosen)
 {
     const auto before = processor.melody();
-    EXPECT_EQ (editor->startBox.getText(), "Goa spiral");
+    EXPECT_EQ (named<juce::ComboBox> ("Starting point").getText(), "Goa spiral");
     EXPECT_EQ (editor->editing().melody(), before);
 
-    editor->startBox.setSelectedId (3, juce::sendNotificationSync);
+    named<juce::ComboBox> ("Starting point").setSelectedId (3, juce::sendNotificationSync);
     auto expected = before;
     vn::applyStartingPoint (expected, 3);
     EXPECT_EQ (editor->editing().melody(), expected);
@@ -319,18 +274,7 @@ TEST_F (EditorEditing, ArrowKeysMoveTheSelectionAndNudgeTheDegree)
     for (int i = 0; i < 40; ++i)
         press (juce::KeyPress (juce::KeyPress::rightKey));
     EXPECT_EQ (editor->editing().selectedStep(), 31);
-    EXPECT_EQ (editor->stepInfo.getText(), "STEP 32   /   E3   /   2 bars");
-}
-
-TEST_F (EditorEditing, UpOnALockedStepIsRefusedWithAMessage)
-{
-    click (captioned ("LOCK"));
-    const auto locked = editor->editing().melody();
-
-    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::upKey)));
-    EXPECT_EQ (editor->editing().melody(), locked);
-    EXPECT_EQ (editor->statusLine.getText(), "This note is locked. Disable LOCK to edit its pitch.");
-    EXPECT_EQ (editor->editing().undoHistory().size(), 1u);
+    EXPECT_EQ (stepInfo().getText(), "STEP 32   /   E3   /   2 bars");
 }
 
 TEST_F (EditorEditing, CtrlZUndoesAndCtrlShiftZRedoes)
@@ -365,17 +309,118 @@ TEST_F (EditorEditing, SpaceAndThePlayButtonRequestPlayOrStop)
     EXPECT_EQ (editor->editing().melody(), processor.melody());
 }
 
-TEST_F (EditorEditing, AListWithoutSelectionChangesNothing)
+namespace
 {
-    const auto before = editor->editing().melody();
-    for (const auto* name : { "SCALE", "PITCH RANGE" })
-    {
-        SCOPED_TRACE (name);
-        auto& box = named<juce::ComboBox> (name);
-        const auto shown = box.getText();
-        box.setSelectedId (0, juce::sendNotificationSync);
-        EXPECT_EQ (box.getText(), shown);
-        EXPECT_EQ (editor->editing().melody(), before);
-        EXPECT_TRUE (editor->editing().undoHistory().empty());
-    }
+const std::string rangeRefused = "Unlock out-of-range steps before reducing range or changing scale.";
+const std::string commitRejected = "Change rejected: unlock out-of-range notes first. Previous phrase preserved.";
+const std::string stepLocked = "This note is locked. Disable LOCK to edit its pitch.";
+
+// A control operated on a known phrase: the command it runs, seen as the change to the phrase and
+// the undo steps it took, and what the status line says. The commands' rules themselves are the
+// working phrase's and are tested there; this table shows that each control reaches its command
+// and that the window shows the outcome.
+struct ControlCase
+{
+    const char* name;
+    std::function<void (vn::Melody&)> start;   // applied to the first phrase, which is then adopted
+    std::function<void (EditorHarness&)> operate;
+    std::function<void (vn::Melody&)> change;  // the command's change to the phrase; none when refused
+    size_t undoSteps;
+    std::string status;                        // empty: the tempo line stays
+};
+
+void PrintTo (const ControlCase& c, std::ostream* out) { *out << c.name; }
+
+void lockHighStep (vn::Melody& m, int step)
+{
+    m.scale = vn::naturalMinor;
+    m.range = 3;
+    m.steps[(size_t) step].degree = 18;
+    m.steps[(size_t) step].locked = true;
 }
+
+std::function<void (EditorHarness&)> choose (const char* box, int id)
+{
+    return [=] (EditorHarness& t) { t.named<juce::ComboBox> (box).setSelectedId (id, juce::sendNotificationSync); };
+}
+
+const ControlCase controlCases[] = {
+    { "RangeBelowALockedStep", [] (vn::Melody& m) { lockHighStep (m, 5); }, choose ("PITCH RANGE", 2), {}, 0, rangeRefused },
+    // Step 40 lies beyond the 32-step phrase and is not drawn.
+    { "RangeBelowALockedStepPastTheEnd", [] (vn::Melody& m) { lockHighStep (m, 40); }, choose ("PITCH RANGE", 2), {}, 0,
+      rangeRefused },
+    // A starting point narrows the span to two octaves without the range check; the locked high
+    // step makes the result invalid, and the refused commit still takes its undo step.
+    { "StartingPointBelowALockedStep",
+      [] (vn::Melody& m)
+      {
+          m.range = 3;
+          m.steps[3].degree = 20;
+          m.steps[3].locked = true;
+      },
+      choose ("Starting point", 2), {}, 1, commitRejected },
+    { "UpOnALockedStep", [] (vn::Melody& m) { m.steps[0].locked = true; },
+      [] (EditorHarness& t) { t.press (juce::KeyPress (juce::KeyPress::upKey)); }, {}, 0, stepLocked },
+    { "ScaleWithoutSelection", {}, choose ("SCALE", 0), {}, 0, {} },
+    { "RangeWithoutSelection", {}, choose ("PITCH RANGE", 0), {}, 0, {} },
+    { "RootNote", {}, choose ("ROOT NOTE", 3), [] (vn::Melody& m) { m.key = 2; }, 1, {} },
+    { "Swing", {}, [] (EditorHarness& t) { t.named<juce::Slider> ("SWING").setValue (40.0, juce::sendNotificationSync); },
+      [] (vn::Melody& m) { m.swing = 40; }, 1, {} },
+    { "Up", {}, [] (EditorHarness& t) { t.press (juce::KeyPress (juce::KeyPress::upKey)); },
+      [] (vn::Melody& m) { m.steps[0].degree = 1; }, 1, {} },
+    { "Slide", {}, [] (EditorHarness& t) { t.click (t.captioned ("SLIDE")); }, [] (vn::Melody& m) { m.steps[0].slide = true; },
+      1, {} },
+};
+
+struct EditorControls : EditorHarness, ::testing::WithParamInterface<ControlCase>
+{
+    // Every setting control, the seed and the step line show the working phrase.
+    void expectControlsShow (const vn::Melody& m)
+    {
+        using namespace editorSettings;
+        for (int i = 0; i < boxCount; ++i)
+        {
+            auto& box = named<juce::ComboBox> (texts[(size_t) i].caption);
+            EXPECT_EQ (box.getText(), box.getItemText (box.indexOfItemId (idForValue (i, m.*boxFields[(size_t) i]))))
+                << texts[(size_t) i].caption;
+        }
+        for (int i = 0; i < sliderCount; ++i)
+            EXPECT_EQ ((int) named<juce::Slider> (texts[(size_t) (boxCount + i)].caption).getValue(),
+                       m.*editorSettings::sliders[(size_t) i].field)
+                << texts[(size_t) (boxCount + i)].caption;
+        EXPECT_EQ (seedField().getText(), juce::String (m.seed));
+        EXPECT_TRUE (stepInfo().getText().startsWith ("STEP " + juce::String (editor->editing().selectedStep() + 1) + " "));
+    }
+};
+} // namespace
+
+TEST_P (EditorControls, RunTheirCommandAndShowTheOutcome)
+{
+    const auto& c = GetParam();
+    auto phrase = processor.melody();
+    if (c.start)
+    {
+        c.start (phrase);
+        adopt (phrase);
+    }
+    const auto tempoLine = statusLine().getText();
+    ASSERT_TRUE (tempoLine.contains (" BPM  /  ")) << tempoLine;
+
+    c.operate (*this);
+
+    auto expected = phrase;
+    if (c.change)
+        c.change (expected);
+    EXPECT_EQ (editor->editing().melody(), expected);
+    EXPECT_EQ (processor.melody(), expected);
+    EXPECT_EQ (editor->editing().undoHistory().size(), c.undoSteps);
+    expectControlsShow (expected);
+
+    const auto status = c.status.empty() ? tempoLine : juce::String (c.status);
+    EXPECT_EQ (statusLine().getText(), status);
+    editor->timerCallback();
+    EXPECT_EQ (statusLine().getText(), status) << "held over a tick";
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, EditorControls, ::testing::ValuesIn (controlCases),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace juce
 {
@@ -42,24 +43,60 @@ struct EditorHarness : ::testing::Test
         ASSERT_NE (editor, nullptr);
     }
 
-    template <typename Control>
-    Control& named (const juce::String& name)
+    // Every component inside the editor, panels' controls included, parents before children.
+    std::vector<juce::Component*> allControls() const
     {
-        for (auto* child : editor->getChildren())
-            if (auto* control = dynamic_cast<Control*> (child); control != nullptr && child->getName() == name)
+        std::vector<juce::Component*> found;
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& parent)
+        {
+            for (auto* child : parent.getChildren())
+            {
+                found.push_back (child);
+                collect (*child);
+            }
+        };
+        collect (*editor);
+        return found;
+    }
+
+    template <typename Control, typename Matches>
+    Control& find (Matches matches, const juce::String& what) const
+    {
+        for (auto* component : allControls())
+            if (auto* control = dynamic_cast<Control*> (component); control != nullptr && matches (*control))
                 return *control;
-        ADD_FAILURE() << "no control named " << name;
+        ADD_FAILURE() << "no control " << what;
         throw std::runtime_error ("missing control");
     }
 
-    juce::Button& captioned (const juce::String& caption)
+    template <typename Control>
+    Control& named (const juce::String& name) const
     {
-        for (auto* child : editor->getChildren())
-            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == caption)
-                return *button;
-        ADD_FAILURE() << "no button captioned " << caption;
-        throw std::runtime_error ("missing button");
+        return find<Control> ([&] (juce::Component& c) { return c.getName() == name; }, "named " + name);
     }
+
+    template <typename Control = juce::Component>
+    Control& withID (const juce::String& id) const
+    {
+        return find<Control> ([&] (juce::Component& c) { return c.getComponentID() == id; }, "with ID " + id);
+    }
+
+    juce::Button& captioned (const juce::String& caption) const
+    {
+        return find<juce::Button> ([&] (juce::Button& b) { return b.getButtonText() == caption; }, "captioned " + caption);
+    }
+
+    // A label by the text it shows (the setting captions).
+    juce::Label& labelShowing (const juce::String& text) const
+    {
+        return find<juce::Label> ([&] (juce::Label& l) { return l.getText() == text; }, "showing " + text);
+    }
+
+    juce::Label& statusLine() const { return named<juce::Label> ("Status line"); }
+    juce::Label& stepInfo() const { return named<juce::Label> ("Step info"); }
+    SeedField& seedField() const { return named<SeedField> ("Generation seed"); }
+    DragButton& dragButton() const { return named<DragButton> ("DRAG MIDI"); }
+    ExportPanel& exportPanel() const { return named<ExportPanel> ("Save and export"); }
 
     juce::Button& button (const juce::String& name) { return named<juce::Button> (name); }
 
@@ -86,8 +123,8 @@ struct EditorHarness : ::testing::Test
     // and puts the text in without Return.
     juce::TextEditor& typeSeed (const juce::String& text)
     {
-        editor->seedEditor.showEditor();
-        auto* typing = editor->seedEditor.getCurrentTextEditor();
+        seedField().showEditor();
+        auto* typing = seedField().getCurrentTextEditor();
         if (typing == nullptr)
         {
             ADD_FAILURE() << "the seed field did not start editing";
@@ -97,28 +134,88 @@ struct EditorHarness : ::testing::Test
         return *typing;
     }
 
+    // The piano roll, which spans the design canvas under the view transform.
+    juce::Component& roll() const
+    {
+        return withID ("pianoRoll");
+    }
+
     // Window pixel of a point of the design canvas.
-    juce::Point<float> pixelOf (juce::Point<float> design) const { return design.transformedBy (editor->viewTransform); }
+    juce::Point<float> pixelOf (juce::Point<float> design) const { return editor->getLocalPoint (&roll(), design); }
 
     static juce::ModifierKeys buttonWith (int keys, int mouseButton = juce::ModifierKeys::leftButtonModifier)
     {
         return juce::ModifierKeys (keys | mouseButton);
     }
 
+    // A mouse gesture at window pixels, delivered as the window delivers it: each event to the
+    // component under the press, in that component's coordinates.
+    struct WindowGesture
+    {
+        juce::Component& target;
+        juce::Point<float> start; // in the target's coordinates
+        juce::ModifierKeys mods;
+    };
+
+    juce::Point<float> localPixel (const WindowGesture& gesture, juce::Point<float> pixel) const
+    {
+        return gesture.target.getLocalPoint (editor.get(), pixel);
+    }
+
+    // The component that a press at a window pixel reaches: the front-most child that takes it,
+    // as the window finds it (the editor itself need not be showing), or else the editor.
+    juce::Component& componentAt (juce::Point<float> pixel) const
+    {
+        for (int i = editor->getNumChildComponents(); --i >= 0;)
+        {
+            auto* child = editor->getChildComponent (i);
+            if (auto* found = child->getComponentAt (child->getLocalPoint (editor.get(), pixel)))
+                return *found;
+        }
+        return *editor;
+    }
+
+    WindowGesture pressWindow (juce::Point<float> pixel, juce::ModifierKeys mods)
+    {
+        WindowGesture gesture { componentAt (pixel), {}, mods };
+        gesture.start = localPixel (gesture, pixel);
+        gesture.target.mouseDown (mouseAt (gesture.target, gesture.start, mods, gesture.start, false));
+        return gesture;
+    }
+
+    void dragWindow (const WindowGesture& gesture, juce::Point<float> pixel)
+    {
+        gesture.target.mouseDrag (mouseAt (gesture.target, localPixel (gesture, pixel), gesture.mods, gesture.start, true));
+    }
+
+    void releaseWindow (const WindowGesture& gesture, juce::Point<float> pixel, bool dragged)
+    {
+        gesture.target.mouseUp (mouseAt (gesture.target, localPixel (gesture, pixel), gesture.mods.withoutMouseButtons(),
+                                         gesture.start, dragged));
+    }
+
+    // A press at `down`, drags through `path` and a release at `up`, all window pixels.
+    void strokeWindow (juce::Point<float> down, const std::vector<juce::Point<float>>& path, juce::Point<float> up,
+                       juce::ModifierKeys mods)
+    {
+        const auto gesture = pressWindow (down, mods);
+        for (auto pixel : path)
+            dragWindow (gesture, pixel);
+        releaseWindow (gesture, up, ! path.empty());
+    }
+
     void pressRoll (juce::Point<float> design, juce::ModifierKeys mods = buttonWith (0))
     {
         const auto at = pixelOf (design);
-        editor->mouseDown (mouseAt (*editor, at, mods, at, false));
-        editor->mouseUp (mouseAt (*editor, at, mods.withoutMouseButtons(), at, false));
+        strokeWindow (at, {}, at, mods);
     }
 
     void strokeRoll (std::initializer_list<juce::Point<float>> designPath, juce::ModifierKeys mods = buttonWith (0))
     {
-        const auto start = pixelOf (*designPath.begin());
-        editor->mouseDown (mouseAt (*editor, start, mods, start, false));
+        std::vector<juce::Point<float>> pixels;
         for (auto point : designPath)
-            editor->mouseDrag (mouseAt (*editor, pixelOf (point), mods, start, true));
-        editor->mouseUp (mouseAt (*editor, pixelOf (*(designPath.end() - 1)), mods.withoutMouseButtons(), start, true));
+            pixels.push_back (pixelOf (point));
+        strokeWindow (pixels.front(), pixels, pixels.back(), mods);
     }
 
     static void deliverPendingMessages()
@@ -161,7 +258,8 @@ struct EditorHarness : ::testing::Test
     bool statusHeldForFiveSecondsSince (double shownFrom) const
     {
         constexpr double hold = 5000.0;
-        return editor->statusUntil >= shownFrom + hold && editor->statusUntil <= now() + hold;
+        const auto until = editor->statusHeldUntil();
+        return until >= shownFrom + hold && until <= now() + hold;
     }
 
     // Puts a phrase into the processor the way a restored host state does, and lets the editor

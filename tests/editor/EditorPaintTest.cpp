@@ -133,7 +133,7 @@ TEST_P (EditorPaint, PanelEdgesAreTheRoundedShapes)
     for (const auto& area : panelAreas)
     {
         // The background is one colour per row: take it from the margin left of the panel.
-        const auto frame = area.expanded (2.0f).transformedBy (editor->viewTransform).getSmallestIntegerContainer();
+        const auto frame = area.expanded (2.0f).transformedBy (editor->view()).getSmallestIntegerContainer();
         const int marginX = pixelOf ({ 12.0f, 0.0f }).toInt().x;
         juce::Image expected (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
         {
@@ -143,7 +143,7 @@ TEST_P (EditorPaint, PanelEdgesAreTheRoundedShapes)
                 g.setColour (image.getPixelAt (marginX, y));
                 g.fillRect (frame.getX(), y, frame.getWidth(), 1);
             }
-            g.addTransform (editor->viewTransform);
+            g.addTransform (editor->view());
             g.setColour (panelColour);
             g.fillRoundedRectangle (area, 10.0f);
             g.setColour (panelOutlineColour);
@@ -151,7 +151,7 @@ TEST_P (EditorPaint, PanelEdgesAreTheRoundedShapes)
         }
 
         // Only the band around the edge: the panel's contents begin further inside.
-        const auto inner = area.reduced (4.0f).transformedBy (editor->viewTransform);
+        const auto inner = area.reduced (4.0f).transformedBy (editor->view());
         int worst = 0, checked = 0;
         for (int y = frame.getY(); y < frame.getBottom(); ++y)
             for (int x = frame.getX(); x < frame.getRight(); ++x)

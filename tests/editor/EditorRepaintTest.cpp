@@ -178,7 +178,7 @@ struct EditorRepaint : EditorInWindow, ::testing::WithParamInterface<int>
     // The window area of a design rectangle, with the pixel of antialiasing around it.
     juce::Rectangle<int> pixelsOf (juce::Rectangle<float> design) const
     {
-        return design.transformedBy (editor->viewTransform).getSmallestIntegerContainer().expanded (1);
+        return design.transformedBy (editor->view()).getSmallestIntegerContainer().expanded (1);
     }
 
     juce::Rectangle<int> pixelsOf (editorLayout::Box box) const { return pixelsOf (TavroEditor::designArea (box).toFloat()); }
@@ -362,22 +362,22 @@ struct TipRecorder : juce::LookAndFeel_V4
 
 TEST_F (EditorOnScreen, TooltipsExistWhileThePointerIsOverTheEditorAndShowTheControlsTip)
 {
-    EXPECT_FALSE (editor->tooltips.has_value());
+    EXPECT_FALSE ((editor->tooltipWindow() != nullptr));
 
     auto& generate = captioned ("GENERATE");
     movePointerTo (editor->getLocalArea (&generate, generate.getLocalBounds()).getCentre());
-    ASSERT_TRUE (runUntil ([&] { return editor->tooltips.has_value(); })) << "no tooltip window over the editor";
+    ASSERT_TRUE (runUntil ([&] { return (editor->tooltipWindow() != nullptr); })) << "no tooltip window over the editor";
 
     TipRecorder recorder;
-    editor->tooltips->setLookAndFeel (&recorder);
-    ASSERT_TRUE (runUntil ([&] { return editor->tooltips->isVisible(); })) << "no tooltip appeared over GENERATE";
-    editor->tooltips->createComponentSnapshot (editor->tooltips->getLocalBounds());
+    editor->tooltipWindow()->setLookAndFeel (&recorder);
+    ASSERT_TRUE (runUntil ([&] { return editor->tooltipWindow()->isVisible(); })) << "no tooltip appeared over GENERATE";
+    editor->tooltipWindow()->createComponentSnapshot (editor->tooltipWindow()->getLocalBounds());
     EXPECT_EQ (recorder.shown, generate.getTooltip());
     EXPECT_TRUE (recorder.shown.startsWith ("Create a new melody"));
-    editor->tooltips->setLookAndFeel (nullptr);
+    editor->tooltipWindow()->setLookAndFeel (nullptr);
 
     screen.movePointerAway();
-    EXPECT_TRUE (runUntil ([&] { return ! editor->tooltips.has_value(); })) << "the tooltip window outlived the pointer";
+    EXPECT_TRUE (runUntil ([&] { return ! (editor->tooltipWindow() != nullptr); })) << "the tooltip window outlived the pointer";
 }
 
 // On screen the poll rides on the window's refreshes instead of a timer of its own; it must
@@ -387,7 +387,7 @@ TEST_F (EditorOnScreen, ThePollKeepsRunningFromTheWindowsRefreshes)
     for (const bool playing : { true, false, true })
     {
         processor.report ([&] (tavro::PlaybackStatus& s) { s.playing = playing; });
-        EXPECT_TRUE (runUntil ([&] { return editor->playButton.getButtonText() == (playing ? "STOP" : "PLAY"); }))
+        EXPECT_TRUE (runUntil ([&] { return withID<juce::Button> ("transportPlay").getButtonText() == (playing ? "STOP" : "PLAY"); }))
             << "the PLAY button did not follow the transport";
     }
 }
@@ -396,15 +396,15 @@ TEST_F (EditorOnScreen, ThePollKeepsRunningFromTheWindowsRefreshes)
 // GENERATE must hand the typed seed on and still generate, in that one click.
 TEST_F (EditorOnScreen, GenerateClickedWhileTypingASeedGeneratesFromTheTypedSeed)
 {
-    clickThroughWindow (editor->seedEditor);
-    auto* typing = editor->seedEditor.getCurrentTextEditor();
+    clickThroughWindow (seedField());
+    auto* typing = seedField().getCurrentTextEditor();
     ASSERT_NE (typing, nullptr) << "a click on the seed field did not start editing it";
     typing->setText ("41", false);
 
     clickThroughWindow (captioned ("GENERATE"));
     EXPECT_EQ (editor->editing().melody().seed, 42u);
-    EXPECT_EQ (editor->seedEditor.getText(), "42");
-    EXPECT_FALSE (editor->seedEditor.isBeingEdited());
+    EXPECT_EQ (seedField().getText(), "42");
+    EXPECT_FALSE (seedField().isBeingEdited());
 
     click ("UNDO");
     EXPECT_EQ (editor->editing().melody().seed, 41u) << "the typed seed is its own undo step, as with Return";

@@ -21,9 +21,7 @@ struct EditorRoll : EditorHarness
     bool pressPixel (juce::Point<float> pixel)
     {
         const auto steps = editor->editing().undoHistory().size();
-        const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
-        editor->mouseDown (mouseAt (*editor, pixel, left, pixel, false));
-        editor->mouseUp (mouseAt (*editor, pixel, {}, pixel, false));
+        strokeWindow (pixel, {}, pixel, buttonWith (0));
         return editor->editing().undoHistory().size() > steps;
     }
 };
@@ -105,7 +103,7 @@ TEST_F (EditorRoll, WholePixelsAtEightySevenPercentRoundToTheNearestDesignUnit)
 {
     editor->setSize (1044, 905);
     useSixteenSteps();
-    ASSERT_FLOAT_EQ (editor->viewScale, 0.87f);
+    ASSERT_FLOAT_EQ (editor->viewScale(), 0.87f);
 
     // Pixel 79 lies at design x 90.8, pixel 80 at 91.95; pixel 1001 at 1150.6, pixel 1002 at 1151.7.
     EXPECT_FALSE (pressPixel ({ 79.0f, 609.0f }));
@@ -184,11 +182,10 @@ TEST_F (EditorRoll, PlainStrokePaintsEveryStepItPassesInOneUndoStep)
     for (int j = 2; j <= 9; ++j)
         path.push_back (cellCentre (start, j, 11 - j));
 
-    const auto first = pixelOf (path.front());
-    editor->mouseDown (mouseAt (*editor, first, buttonWith (0), first, false));
+    std::vector<juce::Point<float>> pixels;
     for (auto point : path)
-        editor->mouseDrag (mouseAt (*editor, pixelOf (point), buttonWith (0), first, true));
-    editor->mouseUp (mouseAt (*editor, pixelOf (path.back()), {}, first, true));
+        pixels.push_back (pixelOf (point));
+    strokeWindow (pixels.front(), pixels, pixels.back(), buttonWith (0));
 
     EXPECT_EQ (describeSteps (editor->editing().melody(), 11), "7r 7r 9 8 7 6 7r 4 3 2 7r");
     EXPECT_EQ (editor->editing().selectedStep(), 9);
@@ -211,10 +208,10 @@ TEST_F (EditorRoll, PressOutsideTheRollStartsNoStroke)
     useSixteenSteps();
     const auto start = editor->editing().melody();
     const auto outside = pixelOf ({ 500.0f, 540.0f });
-    editor->mouseDown (mouseAt (*editor, outside, buttonWith (0), outside, false));
+    const auto gesture = pressWindow (outside, buttonWith (0));
     EXPECT_FALSE (editor->editing().gestureActive());
-    editor->mouseDrag (mouseAt (*editor, pixelOf (cellCentre (start, 5, 2)), buttonWith (0), outside, true));
-    editor->mouseUp (mouseAt (*editor, outside, {}, outside, true));
+    dragWindow (gesture, pixelOf (cellCentre (start, 5, 2)));
+    releaseWindow (gesture, outside, true);
 
     EXPECT_EQ (editor->editing().melody(), start);
     EXPECT_TRUE (editor->editing().undoHistory().empty());

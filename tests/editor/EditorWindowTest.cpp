@@ -2,6 +2,7 @@
 // remembered size, the controls and their parameter bindings, and the status poll.
 #include "EditorHarness.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -40,8 +41,8 @@ TEST_P (EditorSizes, CanvasIsScaledCentredAndShownInTheSizeList)
     const auto& c = GetParam();
     editor->setSize (c.width, c.height);
 
-    EXPECT_FLOAT_EQ (editor->viewScale, c.scale);
-    const auto origin = juce::Point<float>().transformedBy (editor->viewTransform);
+    EXPECT_FLOAT_EQ (editor->viewScale(), c.scale);
+    const auto origin = juce::Point<float>().transformedBy (editor->view());
     EXPECT_NEAR (origin.x, c.offsetX, 1e-3);
     EXPECT_NEAR (origin.y, c.offsetY, 1e-3);
 
@@ -53,7 +54,7 @@ TEST_P (EditorSizes, CanvasIsScaledCentredAndShownInTheSizeList)
     EXPECT_EQ (processor.editorSize().height, c.height);
 
     // Controls are drawn and hit through the same transform as the painting.
-    auto& play = *editor->findChildWithID ("transportPlay");
+    auto& play = *(&withID ("transportPlay"));
     const auto area = editor->getLocalArea (&play, play.getLocalBounds().toFloat());
     constexpr auto design = editorLayout::playButton;
     EXPECT_NEAR (area.getX(), (float) design.x * c.scale + c.offsetX, 1e-3);
@@ -86,10 +87,14 @@ TEST_F (EditorWindow, EveryControlSitsInAPrintedBox)
     { return named.isRow ? std::string (named.name) + "." + std::to_string (i) : std::string (named.name); };
 
     std::map<std::string, int> controlsIn;
-    for (auto* child : editor->getChildren())
+    for (auto* child : allControls())
     {
-        // The canvas's controls are drawn through its transform; the window's resizing corner is not.
-        if (! child->isTransformed())
+        // The canvas's controls: the header's, drawn through the view transform, and the panels'.
+        // Not the window's resizing corner, the panels and the roll, which span the canvas, nor
+        // what a control holds.
+        const bool onCanvas = child->getParentComponent() == editor.get() ? child->isTransformed()
+                                                                          : dynamic_cast<EditorPanel*> (child->getParentComponent()) != nullptr;
+        if (! onCanvas || dynamic_cast<EditorPanel*> (child) != nullptr || dynamic_cast<PianoRoll*> (child) != nullptr)
             continue;
 
         std::string where;
@@ -107,6 +112,25 @@ TEST_F (EditorWindow, EveryControlSitsInAPrintedBox)
     for (const auto& named : editorLayout::namedBoxes)
         for (int i = 0; i < named.boxes.count && painted.count (named.name) == 0; ++i)
             EXPECT_EQ (controlsIn[nameOf (named, i)], 1) << nameOf (named, i);
+}
+
+// Tab moves through the canvas's controls as they read: top to bottom, and left to right within
+// a line, the header's boxes first.
+TEST_F (EditorWindow, TabVisitsTheControlsTopToBottomAndLeftToRight)
+{
+    std::vector<juce::Rectangle<int>> visited; // design bounds, in the order Tab reaches them
+    for (auto* control : editor->createKeyboardFocusTraverser()->getAllComponents (editor.get()))
+    {
+        auto* parent = control->getParentComponent();
+        if ((parent == editor.get() && control->isTransformed()) || dynamic_cast<EditorPanel*> (parent) != nullptr)
+            visited.push_back (control->getBounds());
+    }
+
+    ASSERT_GT (visited.size(), 20u);
+    EXPECT_EQ (visited.front(), TavroEditor::designArea (editorLayout::inputBox));
+    const auto readingOrder = [] (juce::Rectangle<int> a, juce::Rectangle<int> b)
+    { return std::make_pair (a.getY(), a.getX()) < std::make_pair (b.getY(), b.getX()); };
+    EXPECT_TRUE (std::is_sorted (visited.begin(), visited.end(), readingOrder));
 }
 
 TEST_F (EditorWindow, OpeningNeverGrowsBeyondTheRememberedScale)
@@ -204,9 +228,9 @@ TEST_F (EditorWindow, ControlsCarryTheirNamesAndTooltips)
     EXPECT_EQ (named<juce::Slider> ("NOTE LENGTH").getMinimum(), 10.0);
     EXPECT_EQ (named<juce::Slider> ("NOTE LENGTH").getMaximum(), 95.0);
     EXPECT_EQ (named<juce::Slider> ("NOTE LENGTH").getValue(), 65.0);
-    EXPECT_EQ (editor->seedEditor.getText(), "1");
-    EXPECT_EQ (editor->stepInfo.getText(), "STEP 1   /   C3   /   2 bars");
-    EXPECT_EQ (editor->hintLine.getText(),
+    EXPECT_EQ (seedField().getText(), "1");
+    EXPECT_EQ (stepInfo().getText(), "STEP 1   /   C3   /   2 bars");
+    EXPECT_EQ (named<juce::Label> ("Hint line").getText(),
                "Draw pitch   Shift: rest   Right-click: accent   Alt: lock   Ctrl: slide   Arrows: edit");
 }
 
@@ -260,12 +284,12 @@ TEST_P (EditorTransport, TimerShowsThePlaybackState)
                       });
     editor->timerCallback();
 
-    EXPECT_EQ (editor->findChildWithID ("transportPlay")->getName(), "Play or stop melody");
-    EXPECT_EQ (dynamic_cast<juce::Button&> (*editor->findChildWithID ("transportPlay")).getButtonText(), c.caption);
-    EXPECT_EQ (editor->transportState.getText(), c.state);
+    EXPECT_EQ ((&withID ("transportPlay"))->getName(), "Play or stop melody");
+    EXPECT_EQ (dynamic_cast<juce::Button&> (*(&withID ("transportPlay"))).getButtonText(), c.caption);
+    EXPECT_EQ (named<juce::Label> ("Transport state").getText(), c.state);
     EXPECT_EQ (named<juce::Slider> ("MANUAL TEMPO").isEnabled(), ! c.following);
-    EXPECT_EQ (editor->settingLabels[13].isEnabled(), ! c.following);
-    EXPECT_EQ (editor->statusLine.getText(),
+    EXPECT_EQ (labelShowing ("MANUAL TEMPO").isEnabled(), ! c.following);
+    EXPECT_EQ (statusLine().getText(),
                juce::String ("128.3 BPM  /  ") + (c.following ? "DAW tempo" : "Internal tempo") + "  /  2 bars");
 }
 
@@ -282,10 +306,10 @@ TEST_F (EditorWindow, StatusLineNamesTheBarsOfThePhrase)
     {
         named<juce::ComboBox> ("PHRASE LENGTH").setSelectedId (id, juce::sendNotificationSync);
         editor->timerCallback();
-        EXPECT_TRUE (editor->statusLine.getText().endsWith (juce::String ("  /  ") + bars));
-        EXPECT_TRUE (editor->stepInfo.getText().endsWith (juce::String ("   /   ") + bars));
+        EXPECT_TRUE (statusLine().getText().endsWith (juce::String ("  /  ") + bars));
+        EXPECT_TRUE (stepInfo().getText().endsWith (juce::String ("   /   ") + bars));
     }
-    EXPECT_TRUE (editor->statusLine.getText().startsWith ("145.0 BPM  /  Internal tempo"));
+    EXPECT_TRUE (statusLine().getText().startsWith ("145.0 BPM  /  Internal tempo"));
 }
 
 TEST_F (EditorWindow, AMessageHoldsTheStatusLineUntilItsTimeIsUp)
@@ -293,12 +317,12 @@ TEST_F (EditorWindow, AMessageHoldsTheStatusLineUntilItsTimeIsUp)
     const auto shown = now();
     editor->showStatus ("Saved / loaded successfully");
     editor->timerCallback();
-    EXPECT_EQ (editor->statusLine.getText(), "Saved / loaded successfully");
+    EXPECT_EQ (statusLine().getText(), "Saved / loaded successfully");
     EXPECT_TRUE (statusHeldForFiveSecondsSince (shown));
 
-    editor->statusUntil = now() - 1.0;
+    editor->releaseStatusLine();
     editor->timerCallback();
-    EXPECT_EQ (editor->statusLine.getText(), "145.0 BPM  /  Internal tempo  /  2 bars");
+    EXPECT_EQ (statusLine().getText(), "145.0 BPM  /  Internal tempo  /  2 bars");
 }
 
 TEST_F (EditorWindow, ClosingKeepsThePhraseAndTheSize)
@@ -346,7 +370,7 @@ TEST_F (EditorWindow, StatusLineShowsTheKeyPlayedInAndItsShift)
         processor.processBlock (buffer, midi);
 
         editor->timerCallback();
-        EXPECT_TRUE (editor->statusLine.getText().endsWith (c.shown)) << editor->statusLine.getText();
+        EXPECT_TRUE (statusLine().getText().endsWith (c.shown)) << statusLine().getText();
         EXPECT_EQ (editor->editing().melody(), phrase);
     }
 }
@@ -375,7 +399,7 @@ TEST_F (EditorWindow, ThePollRunsWithoutAWindow)
     for (const bool playing : { true, false })
     {
         processor.report ([&] (tavro::PlaybackStatus& s) { s.playing = playing; });
-        EXPECT_TRUE (runUntil ([&] { return editor->playButton.getButtonText() == (playing ? "STOP" : "PLAY"); }))
+        EXPECT_TRUE (runUntil ([&] { return withID<juce::Button> ("transportPlay").getButtonText() == (playing ? "STOP" : "PLAY"); }))
             << "the PLAY button did not follow the transport";
     }
 }

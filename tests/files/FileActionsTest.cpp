@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 // Found by argument-dependent lookup, so outside the unnamed namespace.
-static std::ostream& operator<< (std::ostream& out, TavroEditor::FileAction action)
+static std::ostream& operator<< (std::ostream& out, ExportPanel::FileAction action)
 {
     const char* names[] = { "save MIDI", "save phrase", "open phrase" };
     return out << names[(size_t) action];
@@ -22,7 +22,7 @@ const DesktopAtoms desktopAtoms;
 const juce::String succeeded = "Saved / loaded successfully";
 const juce::String failed = "File operation failed; phrase preserved.";
 
-using Action = TavroEditor::FileAction;
+using Action = ExportPanel::FileAction;
 constexpr auto saveMidi = Action::saveMidi;
 constexpr auto savePhrase = Action::savePhrase;
 constexpr auto openPhrase = Action::openPhrase;
@@ -55,7 +55,7 @@ struct FileActions : EditorHarness
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
-    juce::String status() const { return editor->statusLine.getText(); }
+    juce::String status() const { return statusLine().getText(); }
 
     // Everything an action may change, to show that a failure changed none of it.
     struct Snapshot
@@ -88,12 +88,12 @@ TEST_F (FileActions, ButtonsAreWiredToTheirActions)
     const auto before = snapshot();
     for (auto* caption : { "SAVE MIDI", "SAVE PHRASE", "OPEN PHRASE" })
     {
-        editor->chooser.reset();
+        exportPanel().closeDialog();
         captioned (caption).triggerClick();
         deliverPendingMessages();
-        EXPECT_NE (editor->chooser, nullptr) << caption;
+        EXPECT_TRUE (exportPanel().dialogOpen()) << caption;
     }
-    editor->chooser.reset();
+    exportPanel().closeDialog();
     EXPECT_TRUE (snapshot() == before);
 }
 
@@ -101,14 +101,14 @@ TEST_F (FileActions, CancelledDialogDoesNothingAndShowsNothing)
 {
     editor->timerCallback();
     const auto line = status();
-    const auto until = editor->statusUntil;
+    const auto until = editor->statusHeldUntil();
     const auto before = snapshot();
 
     for (const auto action : { saveMidi, savePhrase, openPhrase })
     {
-        editor->completeFileAction (action, juce::File());
+        exportPanel().completeFileAction (action, juce::File());
         EXPECT_EQ (status(), line) << action;
-        EXPECT_EQ (editor->statusUntil, until) << action;
+        EXPECT_EQ (editor->statusHeldUntil(), until) << action;
         EXPECT_TRUE (snapshot() == before) << action;
     }
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
@@ -133,7 +133,7 @@ TEST_F (FileActions, SaveMidiWritesTheWorkingPhraseAtThePlaybackTempoUnderAMidNa
         expected.deleteFile();
 
         const auto started = now();
-        editor->completeFileAction (saveMidi, chosen);
+        exportPanel().completeFileAction (saveMidi, chosen);
 
         EXPECT_EQ (status(), succeeded) << c.chosen;
         EXPECT_TRUE (statusHeldForFiveSecondsSince (started));
@@ -164,7 +164,7 @@ TEST_F (FileActions, ExportTempoIsRoundedAndLimited)
     struct Case { double playback; int exported; };
     const Case cases[] = { { 128.6, 129 }, { 300.0, 240 }, { 20.0, 40 }, { 145.0, 145 }, { 127.5, 128 }, { 239.5, 240 }, { 39.4, 40 } };
     for (const auto& c : cases)
-        EXPECT_EQ (TavroEditor::exportTempo (c.playback), c.exported) << c.playback;
+        EXPECT_EQ (ExportPanel::exportTempo (c.playback), c.exported) << c.playback;
 }
 
 TEST_F (FileActions, SavePhraseWritesTheProcessorPhraseUnderATavroName)
@@ -173,7 +173,7 @@ TEST_F (FileActions, SavePhraseWritesTheProcessorPhraseUnderATavroName)
     {
         const auto target = file (name).withFileExtension ("tavro");
         target.deleteFile();
-        editor->completeFileAction (savePhrase, file (name));
+        exportPanel().completeFileAction (savePhrase, file (name));
         EXPECT_EQ (status(), succeeded) << name;
         ASSERT_TRUE (target.existsAsFile()) << name;
         EXPECT_FALSE (file ("idea.txt").exists());
@@ -188,22 +188,22 @@ TEST_F (FileActions, OpenPhraseIsOneUndoStepAndShowsTheLoadedSettings)
 {
     const auto saved = phraseWith ([] (vn::Melody& m) { m.scale = vn::phrygian; m.length = 16; m.tempo = 132; });
     adopt (saved);
-    editor->completeFileAction (savePhrase, file ("saved.tavro"));
+    exportPanel().completeFileAction (savePhrase, file ("saved.tavro"));
 
     click ("GENERATE");
     const auto generated = editor->editing().melody();
     ASSERT_NE (generated, saved);
     ASSERT_EQ (editor->editing().undoHistory().size(), 1u);
 
-    editor->completeFileAction (openPhrase, file ("saved.tavro"));
+    exportPanel().completeFileAction (openPhrase, file ("saved.tavro"));
     EXPECT_EQ (status(), succeeded);
     EXPECT_EQ (editor->editing().melody(), saved);
     EXPECT_EQ (processor.melody(), saved);
     ASSERT_EQ (editor->editing().undoHistory().size(), 2u);
     EXPECT_EQ (editor->editing().undoHistory().back(), generated);
     EXPECT_TRUE (editor->editing().redoHistory().empty());
-    EXPECT_TRUE (editor->undoButton.isEnabled());
-    EXPECT_FALSE (editor->redoButton.isEnabled());
+    EXPECT_TRUE (button ("UNDO").isEnabled());
+    EXPECT_FALSE (button ("REDO").isEnabled());
     EXPECT_EQ (named<juce::ComboBox> ("SCALE").getSelectedId(), 4);
     EXPECT_EQ (named<juce::ComboBox> ("PHRASE LENGTH").getSelectedId(), 1);
     EXPECT_EQ ((int) named<juce::Slider> ("MANUAL TEMPO").getValue(), 132);
@@ -224,7 +224,7 @@ TEST_F (FileActions, OpenPhraseDoesNotTrimAFullHistory)
         click ("GENERATE");
     ASSERT_EQ (editor->editing().undoHistory().size(), 100u);
 
-    editor->completeFileAction (openPhrase, file ("p.tavro"));
+    exportPanel().completeFileAction (openPhrase, file ("p.tavro"));
     EXPECT_EQ (status(), succeeded);
     EXPECT_EQ (editor->editing().undoHistory().size(), 101u);
 }
@@ -270,7 +270,7 @@ TEST_F (FileActions, FailuresKeepThePhraseTheHistoriesAndExistingFiles)
     {
         editor->timerCallback();
         const auto started = now();
-        editor->completeFileAction (c.action, c.chosen);
+        exportPanel().completeFileAction (c.action, c.chosen);
         EXPECT_EQ (status(), failed) << c.action << " " << c.chosen.getFullPathName();
         EXPECT_TRUE (statusHeldForFiveSecondsSince (started));
         EXPECT_TRUE (snapshot() == before) << c.action << " " << c.chosen.getFullPathName();
@@ -284,12 +284,12 @@ TEST_F (FileActions, FailuresKeepThePhraseTheHistoriesAndExistingFiles)
 
 TEST_F (FileActions, StatusMessageGivesWayToTheTempoLineAfterFiveSeconds)
 {
-    editor->completeFileAction (savePhrase, file ("x"));
+    exportPanel().completeFileAction (savePhrase, file ("x"));
     ASSERT_EQ (status(), succeeded);
     editor->timerCallback();
     EXPECT_EQ (status(), succeeded) << "held";
 
-    editor->statusUntil = now() - 1.0;
+    editor->releaseStatusLine();
     editor->timerCallback();
     EXPECT_TRUE (status().contains (" BPM  /  ")) << status();
 }
@@ -306,16 +306,16 @@ struct DragGesture : FileActions
         FileActions::SetUp();
         if (HasFatalFailure())
             return;
-        editor->dragButton.onDragStart = [this] { ++drags; };
+        dragButton().onDragStart = [this] { ++drags; };
     }
 
-    void press() { editor->dragButton.mouseDown (event ({ 10, 10 }, false)); }
-    void dragTo (float x, float y) { editor->dragButton.mouseDrag (event ({ x, y }, true)); }
-    void release() { static_cast<juce::Component&> (editor->dragButton).mouseUp (event ({ 10, 10 }, true)); }
+    void press() { dragButton().mouseDown (event ({ 10, 10 }, false)); }
+    void dragTo (float x, float y) { dragButton().mouseDrag (event ({ x, y }, true)); }
+    void release() { static_cast<juce::Component&> (dragButton()).mouseUp (event ({ 10, 10 }, true)); }
 
     juce::MouseEvent event (juce::Point<float> at, bool dragged)
     {
-        return mouseAt (editor->dragButton, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), { 10, 10 }, dragged);
+        return mouseAt (dragButton(), at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), { 10, 10 }, dragged);
     }
 };
 
@@ -374,11 +374,11 @@ struct MidiDrag : FileActions
 
     void dragOnce()
     {
-        const auto at = editor->dragButton.getLocalBounds().getCentre().toFloat();
+        const auto at = dragButton().getLocalBounds().getCentre().toFloat();
         const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
-        editor->dragButton.mouseDown (mouseAt (editor->dragButton, at, left, at, false));
-        editor->dragButton.mouseDrag (mouseAt (editor->dragButton, at + juce::Point<float> (30, 0), left, at, true));
-        static_cast<juce::Component&> (editor->dragButton).mouseUp (mouseAt (editor->dragButton, at, {}, at, true));
+        dragButton().mouseDown (mouseAt (dragButton(), at, left, at, false));
+        dragButton().mouseDrag (mouseAt (dragButton(), at + juce::Point<float> (30, 0), left, at, true));
+        static_cast<juce::Component&> (dragButton()).mouseUp (mouseAt (dragButton(), at, {}, at, true));
     }
 };
 

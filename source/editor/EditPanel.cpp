@@ -1,0 +1,74 @@
+#include "EditPanel.h"
+#include "EditorDrawing.h"
+#include "Palette.h"
+
+EditPanel::EditPanel (WorkingPhrase& workingPhrase, PanelHost& window, juce::LookAndFeel& look)
+    : EditorPanel ("Edit notes", look), phrase (workingPhrase), host (window)
+{
+    // In the panel before they are styled: some controls take colours from the look then.
+    place ("hintLine", { &hintLine });
+    place ("undoButton", { &undoButton });
+    place ("redoButton", { &redoButton });
+    place ("stepInfo", { &stepInfo });
+    place ("stepToggles", { &stepToggles[0], &stepToggles[1], &stepToggles[2], &stepToggles[3] });
+
+    hintLine.setName ("Hint line");
+    editorDrawing::setTextStyle (hintLine, palette::lineText, 13.0f);
+    hintLine.setText ("Draw pitch   Shift: rest   Right-click: accent   Alt: lock   Ctrl: slide   Arrows: edit",
+                      juce::dontSendNotification);
+    stepInfo.setName ("Step info");
+    editorDrawing::setTextStyle (stepInfo, palette::ink, 14.0f);
+
+    for (auto* button : { &undoButton, &redoButton })
+    {
+        button->setName (button->getButtonText());
+        button->setWantsKeyboardFocus (true);
+    }
+    undoButton.onClick = [this] { if (phrase.history (false)) host.committed(); };
+    redoButton.onClick = [this] { if (phrase.history (true)) host.committed(); };
+
+    using Flag = WorkingPhrase::StepFlag;
+    struct StepToggle
+    {
+        Flag flag;
+        const char* caption;
+    };
+    constexpr std::array<StepToggle, 4> toggles { { { Flag::rest, "REST" },
+                                                    { Flag::accent, "ACCENT" },
+                                                    { Flag::slide, "SLIDE" },
+                                                    { Flag::lock, "LOCK" } } };
+    for (const auto& [flag, caption] : toggles)
+    {
+        auto& toggle = stepToggles[(size_t) flag];
+        toggle.setButtonText (caption);
+        toggle.onClick = [this, flag = flag, &toggle]
+        {
+            phrase.setStepFlag (flag, toggle.getToggleState());
+            host.committed();
+        };
+    }
+}
+
+void EditPanel::show()
+{
+    const auto& m = phrase.melody();
+    const int selectedStep = phrase.selectedStep();
+    const auto& step = m.steps[(size_t) selectedStep];
+    const std::array<bool, 4> stepFlags { step.rest, step.accent, step.slide, step.locked };
+    for (size_t i = 0; i < stepToggles.size(); ++i)
+        stepToggles[i].setToggleState (stepFlags[i], juce::dontSendNotification);
+
+    stepInfo.setText ("STEP " + juce::String (selectedStep + 1) + "   /   " + editorDrawing::noteName (m.note (step.degree))
+                          + "   /   " + juce::String (m.length / 16) + " bars",
+                      juce::dontSendNotification);
+
+    undoButton.setEnabled (phrase.canUndo());
+    redoButton.setEnabled (phrase.canRedo());
+}
+
+void EditPanel::paint (juce::Graphics& g)
+{
+    editorDrawing::drawBoldText (g, "03  Edit notes", palette::ink, 17.0f,
+                                 editorDrawing::designArea (editorLayout::headingOf (editorLayout::panels[3])),
+                                 juce::Justification::centredLeft);
+}

@@ -1,0 +1,133 @@
+#include "ExportPanel.h"
+#include "EditorDrawing.h"
+#include "MelodyMidi.h"
+#include "Palette.h"
+
+#include <cmath>
+
+namespace
+{
+
+struct FileActionDialog
+{
+    const char* title;
+    const char* pattern;
+    int flags;
+};
+
+constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                        | juce::FileBrowserComponent::warnAboutOverwriting;
+constexpr int openFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+
+// In the order of ExportPanel::FileAction.
+const FileActionDialog fileActionDialogs[] = {
+    { "Save MIDI", "*.mid", saveFlags },
+    { "Save TAVRO phrase", "*.tavro", saveFlags },
+    { "Open TAVRO phrase", "*.tavro", openFlags },
+};
+
+} // namespace
+
+ExportPanel::ExportPanel (TavroProcessor& owner, WorkingPhrase& workingPhrase, PanelHost& window, juce::LookAndFeel& look)
+    : EditorPanel ("Save and export", look), processor (owner), phrase (workingPhrase), host (window)
+{
+    // In the panel before they are styled: some controls take colours from the look then.
+    place ("openPhraseButton", { &openPhraseButton });
+    place ("savePhraseButton", { &savePhraseButton });
+    place ("saveMidiButton", { &saveMidiButton });
+    place ("dragButton", { &dragButton });
+
+    for (auto* button : { &openPhraseButton, &savePhraseButton, &saveMidiButton })
+        button->setName (button->getButtonText());
+    for (auto* button : std::initializer_list<juce::Button*> { &openPhraseButton, &savePhraseButton, &saveMidiButton, &dragButton })
+        button->setWantsKeyboardFocus (true);
+
+    dragButton.setName ("DRAG MIDI");
+    dragButton.setTooltip ("Drag this melody as a MIDI file onto a DAW instrument track. SAVE MIDI is the fallback.");
+    dragButton.setColour (juce::TextButton::buttonColourId, palette::dragButtonBody);
+
+    saveMidiButton.onClick = [this] { fileAction (FileAction::saveMidi); };
+    savePhraseButton.onClick = [this] { fileAction (FileAction::savePhrase); };
+    openPhraseButton.onClick = [this] { fileAction (FileAction::openPhrase); };
+    dragButton.onDragStart = [this] { startMidiDrag(); };
+}
+
+ExportPanel::~ExportPanel() = default;
+
+void ExportPanel::paint (juce::Graphics& g)
+{
+    using editorDrawing::drawBoldText, editorDrawing::designArea;
+    namespace L = editorLayout;
+    using J = juce::Justification;
+    drawBoldText (g, "04  Save & export", palette::ink, 15.0f, designArea (L::exportHeading), J::centredLeft);
+    drawBoldText (g, "Drag MIDI to your instrument track", palette::secondaryText, 13.0f, designArea (L::dragHint),
+                  J::centredRight);
+}
+
+void ExportPanel::fileAction (FileAction action)
+{
+    const auto& dialog = fileActionDialogs[(size_t) action];
+    chooser = std::make_unique<juce::FileChooser> (dialog.title, juce::File(), dialog.pattern, true, false, nullptr);
+    chooser->launchAsync (dialog.flags,
+                          [panel = juce::Component::SafePointer<ExportPanel> (this), action] (const juce::FileChooser& fc)
+                          {
+                              if (panel != nullptr)
+                                  panel->completeFileAction (action, fc.getResult());
+                          });
+}
+
+void ExportPanel::completeFileAction (FileAction action, const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return;
+
+    bool succeeded = false;
+    switch (action)
+    {
+        case FileAction::saveMidi: succeeded = vn::writeMelodyMidi (melodyForExport(), chosen.withFileExtension ("mid")); break;
+        case FileAction::savePhrase: succeeded = processor.savePhrase (chosen.withFileExtension ("tavro")); break;
+        case FileAction::openPhrase: succeeded = openPhrase (chosen); break;
+    }
+
+    host.showStatus (succeeded ? "Saved / loaded successfully" : "File operation failed; phrase preserved.");
+}
+
+bool ExportPanel::openPhrase (const juce::File& file)
+{
+    const auto before = phrase.melody();
+    if (! processor.loadPhrase (file))
+        return false;
+
+    // Undo returns to the phrase from before the load.
+    phrase.takeLoadedPhrase (before);
+    host.committed();
+    return true;
+}
+
+vn::Melody ExportPanel::melodyForExport() const
+{
+    auto exported = phrase.melody();
+    exported.tempo = exportTempo (processor.playbackStatus().tempo);
+    return exported;
+}
+
+int ExportPanel::exportTempo (double playbackTempo)
+{
+    return juce::jlimit ((int) vn::slowestTempo, (int) vn::fastestTempo, (int) std::lround (playbackTempo));
+}
+
+void ExportPanel::startMidiDrag()
+{
+    const auto name = "Varnel TAVRO - " + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (name, ".mid", true);
+
+    if (! vn::writeMelodyMidi (melodyForExport(), file))
+    {
+        host.showStatus ("MIDI export failed");
+        return;
+    }
+
+    // The file is offered for copying and stays in the temporary folder after the drop.
+    if (! juce::DragAndDropContainer::performExternalDragDropOfFiles ({ file.getFullPathName() }, false, &dragButton, nullptr))
+        host.showStatus ("Drag unavailable here. Use SAVE MIDI.");
+}

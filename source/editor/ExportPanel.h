@@ -1,0 +1,48 @@
+// "04  Save & export": OPEN PHRASE and SAVE PHRASE, SAVE MIDI, and DRAG MIDI, which offers the
+// working phrase to the desktop as a MIDI file. Message thread only.
+#pragma once
+
+#include "DragButton.h"
+#include "EditorPanel.h"
+#include "Plugin.h"
+#include "WorkingPhrase.h"
+
+#include <memory>
+
+class ExportPanel final : public EditorPanel
+{
+public:
+    ExportPanel (TavroProcessor&, WorkingPhrase&, PanelHost&, juce::LookAndFeel&);
+    ~ExportPanel() override;
+
+    // The dialog runs asynchronously and hands its result to completeFileAction; an empty file
+    // means it was cancelled.
+    enum class FileAction
+    {
+        saveMidi,
+        savePhrase,
+        openPhrase
+    };
+    void fileAction (FileAction);
+    void completeFileAction (FileAction, const juce::File& chosen);
+    bool dialogOpen() const noexcept { return chooser != nullptr; }
+    void closeDialog() { chooser.reset(); }
+
+    // Playback tempo written into exported MIDI files: rounded and kept within the tempo range.
+    static int exportTempo (double playbackTempo);
+
+    void paint (juce::Graphics&) override;
+
+private:
+    // Writes the working phrase to a new temporary MIDI file and offers it to the desktop.
+    void startMidiDrag();
+    bool openPhrase (const juce::File&);
+    vn::Melody melodyForExport() const;
+
+    TavroProcessor& processor;
+    WorkingPhrase& phrase;
+    PanelHost& host;
+    juce::TextButton openPhraseButton { "OPEN PHRASE" }, savePhraseButton { "SAVE PHRASE" }, saveMidiButton { "SAVE MIDI" };
+    DragButton dragButton { "DRAG MIDI" };
+    std::unique_ptr<juce::FileChooser> chooser;
+};

@@ -1,0 +1,71 @@
+// The transport panel at the top: PLAY, the transport state and the status line, and the host
+// parameters of the preview (sync to the host, monitoring, preview sound, volume). The status line
+// shows the tempo line, or a message for a few seconds. Message thread only.
+#pragma once
+
+#include "EditorPanel.h"
+#include "Plugin.h"
+#include "WorkingPhrase.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <optional>
+
+class TransportPanel final : public EditorPanel
+{
+public:
+    TransportPanel (TavroProcessor&, const WorkingPhrase&, juce::LookAndFeel&);
+    ~TransportPanel() override;
+
+    void togglePlayback();
+    // The poll's part: the transport state, and the tempo line unless a message holds the line.
+    void tick();
+    void showStatus (const juce::String&);
+    // When the message shown last stops holding the status line (the millisecond counter).
+    double statusHeldUntil() const noexcept { return statusUntil; }
+    void releaseStatusLine() noexcept { statusUntil = 0.0; }
+
+    void paint (juce::Graphics&) override;
+
+private:
+    void addParameterControls();
+    void attachParameters();
+    void showTransport();
+
+    // What the tempo line shows. Its text is built only when one of these changed: formatting it
+    // on every tick was most of what an idle tick cost.
+    struct TempoLine
+    {
+        double tempo = 0.0;
+        bool following = false;
+        int bars = 0;
+        int inputKey = 0;
+        int inputShift = 0;
+        bool degrees = false;
+
+        bool operator== (const TempoLine& o) const noexcept
+        {
+            return tempo == o.tempo && following == o.following && bars == o.bars && inputKey == o.inputKey
+                && inputShift == o.inputShift && degrees == o.degrees;
+        }
+    };
+    TempoLine currentTempoLine() const;
+    void showTempoLine();
+    static juce::String inputShiftText (const TempoLine&);
+
+    TavroProcessor& processor;
+    const WorkingPhrase& phrase;
+
+    juce::TextButton playButton { "PLAY" };
+    juce::Label transportState, statusLine;
+    juce::ToggleButton followToggle { "SYNC TO DAW" }, monitorToggle { "MONITOR SOUND" };
+    juce::ComboBox toneBox;
+    juce::Slider levelSlider;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> followAttachment, monitorAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> toneAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> levelAttachment;
+
+    double statusUntil = 0.0;
+    std::optional<TempoLine> tempoLineShown; // none while a message holds the status line
+};
