@@ -7,16 +7,9 @@
 # Usage: bracket_in_state_path.sh <app executable> <work folder>
 set -euo pipefail
 
-app="$1"
-work="$2"
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-source "$root/tests/app/settings_driver.sh"
-prepare_work
+source "$(dirname "$0")/settings_driver.sh"
 
-start_xvfb
-start_app
-capture_roll "$work/roll-default.png"
-close_with_close_button
+capture_roll_of_a_start "$work/roll-default.png"
 
 # The earlier release's settings, whose phrase differs from the default one, with the path.
 path="$work/a<b>/c&d \"e\" 'f'/state"
@@ -34,10 +27,6 @@ close_with_close_button
 
 set_aside="$(find "$(settings_folder)" -name '*.unreadable*')"
 [ -z "$set_aside" ] || fail "the settings file was set aside as unreadable: $set_aside"
-kept="$(/usr/bin/python3 - "$(settings_file)" << 'PY'
-import sys, xml.etree.ElementTree as ET
-print(next(v.get("val") for v in ET.parse(sys.argv[1]).getroot().iter("VALUE") if v.get("name") == "lastStateFile"))
-PY
-)" || fail "the settings file no longer holds the path of the last state"
+kept="$(settings_value "$(settings_file)" lastStateFile)" || fail "the settings file no longer holds the path of the last state"
 [ "$kept" = "$path" ] || fail "the path of the last state came back as \"$kept\""
 echo "PASS"

@@ -7,16 +7,9 @@
 # Usage: earlier_release.sh <app executable> <work folder>
 set -euo pipefail
 
-app="$1"
-work="$2"
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-source "$root/tests/app/settings_driver.sh"
-prepare_work
+source "$(dirname "$0")/settings_driver.sh"
 
-start_xvfb
-start_app
-capture_roll "$work/roll-default.png"
-close_with_close_button
+capture_roll_of_a_start "$work/roll-default.png"
 
 fixture="$root/tests/app/earlier-release.settings"
 cp "$fixture" "$(settings_file)"

@@ -7,27 +7,19 @@
 # Usage: full_disk.sh <app executable> <work folder>
 set -euo pipefail
 
-app="$1"
-work="$2"
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-
 # A mount left behind by an interrupted run would stop the work folder's removal.
-if mountpoint -q "$work/home/.config" 2> /dev/null; then
-    umount "$work/home/.config"
+if mountpoint -q "$2/home/.config" 2> /dev/null; then
+    umount "$2/home/.config"
 fi
 
-source "$root/tests/app/settings_driver.sh"
-prepare_work
+source "$(dirname "$0")/settings_driver.sh"
 
 mkdir -p "$(settings_folder)"
 mount -t tmpfs -o size=64k tmpfs "$(settings_folder)" || fail "cannot mount a tmpfs (needs root)"
 trap 'cleanup; umount "$(settings_folder)"' EXIT
 
-start_xvfb
 start_app
-capture_roll "$work/roll-first.png"
-click_generate
-wait_for differs capture_roll "$work/roll-first.png" "$work/roll-good.png" || fail "GENERATE did not change the roll"
+generate_new_phrase "$work/roll-first.png" "$work/roll-good.png"
 close_with_close_button
 complete_settings "$(settings_file)" || fail "no good settings file to begin with"
 cp "$(settings_file)" "$work/good.settings"
@@ -48,8 +40,5 @@ cmp -s "$(settings_file)" "$work/good.settings" || fail "the good settings file 
 [ "$(ls -A "$(settings_folder)" | wc -l)" -eq 2 ] || fail "files left behind: $(ls -A "$(settings_folder)")"
 
 rm "$filler"
-start_app
-wait_for equals capture_roll "$work/roll-good.png" "$work/roll-again.png" \
-    || fail "the phrase saved before the disk was full did not come back"
-close_with_close_button
+expect_next_start_shows "$work/roll-good.png" "the phrase saved before the disk was full did not come back"
 echo "PASS"

@@ -7,13 +7,8 @@
 # Usage: idle_window.sh <app executable> <work folder> <tavro_window_damage>
 set -euo pipefail
 
-app="$1"
-work="$2"
+source "$(dirname "$0")/settings_driver.sh"
 damage_counter="$3"
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-source "$root/tests/standalone_driver.sh"
-prepare_work
-start_xvfb
 start_app
 
 # Settled once the window has drawn nothing for a second. Counting then lasts 7 s: whatever the

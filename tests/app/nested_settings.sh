@@ -6,11 +6,7 @@
 # Usage: nested_settings.sh <app executable> <work folder>
 set -euo pipefail
 
-app="$1"
-work="$2"
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-source "$root/tests/app/settings_driver.sh"
-prepare_work
+source "$(dirname "$0")/settings_driver.sh"
 
 mkdir -p "$(settings_folder)"
 /usr/bin/python3 -c '
@@ -19,11 +15,9 @@ sys.stdout.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE
                  + "<a>" * 30000 + "</a>" * 30000 + "</VALUE></PROPERTIES>\n")' > "$(settings_file)"
 cp "$(settings_file)" "$work/nested.settings"
 
-start_xvfb
 start_app_reading_first_status
 expect_first_status "Unreadable settings kept"
-kept="$(settings_folder)/Varnel TAVRO.settings.unreadable"
-cmp -s "$kept" "$work/nested.settings" || fail "the unreadable file was not kept as $kept"
+expect_kept_as_unreadable "$work/nested.settings"
 
 close_with_close_button
 complete_settings "$(settings_file)" || fail "no fresh settings file after quitting"

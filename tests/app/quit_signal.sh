@@ -8,14 +8,9 @@
 # Usage: quit_signal.sh <app executable> <work folder> TERM|HUP|INT
 set -euo pipefail
 
-app="$1"
-work="$2"
+source "$(dirname "$0")/settings_driver.sh"
 signal="$3"
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-source "$root/tests/app/settings_driver.sh"
-prepare_work
 
-start_xvfb
 start_app
 capture_roll "$work/roll-first.png"
 
@@ -32,9 +27,6 @@ wait "$APP_PID" || status=$?
 APP_PID=""
 xdotool mouseup 1
 
-start_app
-wait_for equals capture_roll "$work/roll-edited.png" "$work/roll-restarted.png" \
-    || fail "the edit made before SIG$signal did not come back"
-close_with_close_button
+expect_next_start_shows "$work/roll-edited.png" "the edit made before SIG$signal did not come back"
 [ "$status" -eq 0 ] || fail "the app ended with status $status on SIG$signal"
 echo "PASS"

@@ -1,6 +1,13 @@
-# Sourced by the stand-alone app's settings scripts, on top of the app driver: where the app
-# keeps its settings, reading the editor's status line, and settings files checked as XML.
+# Sourced first thing by the stand-alone app's scripts of this folder, with the script's own
+# arguments, which begin with <app executable> <work folder>: on top of the app driver, a fresh
+# work folder and a display of the run's own; where the app keeps its settings, reading the
+# editor's status line, settings files checked as XML, and the roll across GENERATE and restarts.
+app="$1"
+work="$2"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$root/tests/standalone_driver.sh"
+prepare_work
+start_xvfb
 
 settings_folder() { echo "$HOME/.config"; }
 settings_file() { echo "$HOME/.config/Varnel TAVRO.settings"; }
@@ -70,13 +77,16 @@ assert any(v.get("name") == "filterState" and v.get("val") for v in root.iter("V
 PY
 }
 
-# The plug-in state held by a settings file.
-plugin_state() {
-    /usr/bin/python3 - "$1" << 'PY'
+# The value of a named entry of a settings file; fails when it holds none.
+settings_value() { # <settings file> <name>
+    /usr/bin/python3 - "$1" "$2" << 'PY'
 import sys, xml.etree.ElementTree as ET
-print(next(v.get("val") for v in ET.parse(sys.argv[1]).getroot().iter("VALUE") if v.get("name") == "filterState"))
+print(next(v.get("val") for v in ET.parse(sys.argv[1]).getroot().iter("VALUE") if v.get("name") == sys.argv[2]))
 PY
 }
+
+# The plug-in state held by a settings file.
+plugin_state() { settings_value "$1" filterState; }
 
 # The XML text inside a plug-in state as plugin_state prints it: the framework's own base64
 # ("<size>.<characters>", six bits a character, least significant first) around the block that
@@ -96,3 +106,32 @@ PY
 }
 
 click_generate() { click_control generateButton; }
+
+# GENERATE in the running app, once the roll before it is captured, and a wait until the roll
+# has changed, captured again.
+generate_new_phrase() { # <capture before> <capture after>
+    capture_roll "$1"
+    click_generate
+    wait_for differs capture_roll "$1" "$2" || fail "GENERATE did not change the roll"
+}
+
+# The roll of the app as it starts now, captured; the app closed again.
+capture_roll_of_a_start() { # <capture>
+    start_app
+    capture_roll "$1"
+    close_with_close_button
+}
+
+# The app started again must come to show the roll captured earlier; then it is closed.
+expect_next_start_shows() { # <capture> <what failed>
+    start_app
+    wait_for equals capture_roll "$1" "$work/roll-restarted.png" || fail "$2"
+    close_with_close_button
+}
+
+# The settings file the app found unreadable is kept beside the new one, as it was.
+expect_kept_as_unreadable() { # <copy of the unreadable file>
+    local kept
+    kept="$(settings_folder)/Varnel TAVRO.settings.unreadable"
+    cmp -s "$kept" "$1" || fail "the unreadable file was not kept as $kept"
+}

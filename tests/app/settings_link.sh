@@ -7,12 +7,8 @@
 # Usage: settings_link.sh <app executable> <work folder> link|chain|dangling
 set -euo pipefail
 
-app="$1"
-work="$2"
+source "$(dirname "$0")/settings_driver.sh"
 shape="$3"
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-source "$root/tests/app/settings_driver.sh"
-prepare_work
 
 kept="$HOME/dotfiles/tavro.settings"
 mkdir -p "$(settings_folder)" "$HOME/dotfiles"
@@ -28,11 +24,8 @@ esac
 links() { find "$HOME" -type l -printf '%p -> %l\n' | sort; }
 links_before="$(links)"
 
-start_xvfb
 start_app
-capture_roll "$work/roll-before.png"
-click_generate
-wait_for differs capture_roll "$work/roll-before.png" "$work/roll-generated.png" || fail "GENERATE did not change the roll"
+generate_new_phrase "$work/roll-before.png" "$work/roll-generated.png"
 close_with_close_button
 
 links_after="$(links)"
@@ -41,8 +34,5 @@ complete_settings "$kept" || fail "the file at the end of the links is not a com
 leftovers="$(find "$HOME" -name '*_temp*')"
 [ -z "$leftovers" ] || fail "temporary files left: $leftovers"
 
-start_app
-wait_for equals capture_roll "$work/roll-generated.png" "$work/roll-restarted.png" \
-    || fail "the next start does not show the phrase saved through the link"
-close_with_close_button
+expect_next_start_shows "$work/roll-generated.png" "the next start does not show the phrase saved through the link"
 echo "PASS"

@@ -6,12 +6,8 @@
 # Usage: settings_not_a_file.sh <app executable> <work folder> fifo|directory
 set -euo pipefail
 
-app="$1"
-work="$2"
+source "$(dirname "$0")/settings_driver.sh"
 kind="$3"
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-source "$root/tests/app/settings_driver.sh"
-prepare_work
 
 mkdir -p "$(settings_folder)"
 case "$kind" in
@@ -20,7 +16,6 @@ case "$kind" in
     *) echo "unknown kind $kind" >&2; exit 2 ;;
 esac
 
-start_xvfb
 start_app_reading_first_status
 expect_first_status "cannot be saved to" "TAVRO.settings"
 

@@ -6,11 +6,7 @@
 # Usage: stale_temporaries.sh <app executable> <work folder>
 set -euo pipefail
 
-app="$1"
-work="$2"
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-source "$root/tests/app/settings_driver.sh"
-prepare_work
+source "$(dirname "$0")/settings_driver.sh"
 
 folder="$(settings_folder)"
 mkdir -p "$folder"
@@ -24,7 +20,6 @@ left "Varnel TAVRO_temp.settings" "1 hour ago"
 left "Varnel TAVRO_template.settings" "1 hour ago"
 left "Another_temp3f09a1c2.settings" "1 hour ago"
 
-start_xvfb
 start_app
 close_with_close_button
 

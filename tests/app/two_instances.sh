@@ -6,12 +6,8 @@
 # Usage: two_instances.sh <app executable> <work folder> first|second (the one that quits first)
 set -euo pipefail
 
-app="$1"
-work="$2"
+source "$(dirname "$0")/settings_driver.sh"
 order="$3"
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-source "$root/tests/app/settings_driver.sh"
-prepare_work
 
 PIDS=()
 trap 'for pid in "${PIDS[@]}"; do kill "$pid" 2> /dev/null || true; wait "$pid" 2> /dev/null || true; done; cleanup' EXIT
@@ -50,7 +46,6 @@ quit_instance() {
     complete_settings "$(settings_file)" || fail "the settings file is not complete after instance $1 quit"
 }
 
-start_xvfb
 for i in 0 1; do
     (cd "$work" && exec "$app") > "$work/app-$i.log" 2>&1 &
     PIDS+=($!)
@@ -69,8 +64,5 @@ generate_in "$last"
 quit_instance "$last"
 PIDS=()
 
-start_app
-wait_for equals capture_roll "$work/roll-$last.png" "$work/roll-restarted.png" \
-    || fail "the next start does not show the phrase of the instance that quit last"
-close_with_close_button
+expect_next_start_shows "$work/roll-$last.png" "the next start does not show the phrase of the instance that quit last"
 echo "PASS"

@@ -8,23 +8,17 @@
 # Usage: unreadable_state_size.sh <app executable> <work folder> <plug-in state text>
 set -euo pipefail
 
-app="$1"
-work="$2"
+source "$(dirname "$0")/settings_driver.sh"
 state="$3"
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-source "$root/tests/app/settings_driver.sh"
-prepare_work
 
 mkdir -p "$(settings_folder)"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n  <VALUE name="filterState" val="%s"/>\n</PROPERTIES>\n' \
     "$state" > "$(settings_file)"
 cp "$(settings_file)" "$work/unreadable.settings"
 
-start_xvfb
 start_app
 expect_status "Unreadable settings kept"
-kept="$(settings_folder)/Varnel TAVRO.settings.unreadable"
-cmp -s "$kept" "$work/unreadable.settings" || fail "the unreadable file was not kept as $kept"
+expect_kept_as_unreadable "$work/unreadable.settings"
 
 close_with_close_button
 complete_settings "$(settings_file)" || fail "no fresh settings file after quitting"

@@ -3,6 +3,8 @@
 // Single-threaded: the test's thread is the host's main thread and its audio thread.
 #pragma once
 
+#include "HostMidiEvent.h"
+
 #include <clap/clap.h>
 
 #include <cstdint>
@@ -14,13 +16,7 @@ namespace claphost
 {
 
 // One MIDI message from the plug-in, at its sample counted from the host's first block.
-struct MidiEvent
-{
-    int64_t sample = 0;
-    uint8_t status = 0;
-    uint8_t data1 = 0;
-    uint8_t data2 = 0;
-};
+using MidiEvent = testhost::MidiEvent;
 
 // What the host's transport tells the plug-in at the start of a block.
 struct Transport

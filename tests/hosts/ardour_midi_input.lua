@@ -15,22 +15,14 @@ local phase, folder = arg[1], arg[2]
 local sessionName = "tavro"
 local modes = 4
 
-local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
-assert (backend, "no dummy backend")
-backend:set_buffer_size (1024)
+local support = dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "ardour_support.lua")
+
+support.useDummyBackend (1024)
 
 local function rollUntil (sample)
-	Session:goto_start (false)
-	sleep (0.5)
-	Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
-	local waited = 0
-	while Session:transport_sample () < sample do
-		sleep (0.002)
-		waited = waited + 0.002
-		assert (waited < 30, "the transport does not get there")
-	end
-	Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
-	sleep (1)
+	support.rollFromStart ()
+	support.waitForTransport (sample)
+	support.stop (1)
 end
 
 local function barSamples ()
@@ -69,12 +61,7 @@ local function play (bars)
 	for mode = 0, modes - 1 do
 		local proc = Session:route_by_name ("Mode" .. mode):nth_plugin (1)
 		assert (not proc:isnil (), "no logging processor on track " .. mode)
-		local shm = proc:to_insert ():plugin (0):to_luaproc ():shmem ()
-		local count = shm:atomic_get_int (0)
-		local log = shm:to_int (2):array ()
-		for i = 0, count - 1 do
-			print ("event", mode, log[5 * i + 5], log[5 * i + 2], log[5 * i + 3], log[5 * i + 4])
-		end
+		support.printLoggedEvents (support.logMemory (proc), mode, 0, "transport")
 	end
 end
 
@@ -83,19 +70,6 @@ local function create (format, plugin, bars, keys)
 	local tm = Temporal.TempoMap.fetch_writable ()
 	tm:set_tempo (Temporal.Tempo (128, 128, 4), Temporal.timepos_t (0))
 	Temporal.TempoMap.update (tm)
-
-	local midi = ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1)
-	local function midiTrack (name)
-		return Session:new_midi_track (midi, midi, false, ARDOUR.PluginInfo (), nil, nil, 1, name,
-		                               ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false):front ()
-	end
-
-	local function newTavro ()
-		local type = format == "vst3" and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LV2
-		local proc = ARDOUR.LuaAPI.new_plugin (Session, plugin, type, "")
-		assert (not proc:isnil (), "Ardour does not know the plug-in " .. plugin)
-		return proc
-	end
 
 	-- "MIDI input" as Ardour offers it: a plug-in parameter of that name (VST3, normalised to
 	-- 0..1) or the plug-in property with its id (LV2, in TAVRO's own range).
@@ -147,11 +121,11 @@ local function create (format, plugin, bars, keys)
 		sleep (0.2) -- a running engine takes a new order in its next cycle
 	end
 
-	local source = midiTrack ("Source")
-	assert (source:add_processor_by_index (newTavro (), 0, nil, true) == 0, "cannot add the plug-in")
+	local source = support.newMidiTrack ("Source")
+	assert (source:add_processor_by_index (support.newTavro (format, plugin), 0, nil, true) == 0, "cannot add the plug-in")
 	local tracks = {}
 	for mode = 0, modes - 1 do
-		local track = midiTrack ("Mode" .. mode)
+		local track = support.newMidiTrack ("Mode" .. mode)
 		track:input ():disconnect_all (nil)
 		assert (track:input ():connect (track:input ():midi (0), source:output ():midi (0):name (), nil) == 0)
 		track:rec_enable_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
@@ -171,12 +145,9 @@ local function create (format, plugin, bars, keys)
 		print ("region", mode, regions[1]:position ():samples (), regions[1]:start ():samples ())
 		replaceNotes (regions[1])
 
-		local tavro = newTavro ()
-		assert (track:add_processor_by_index (tavro, 0, nil, true) == 0, "cannot add the plug-in")
+		local tavro = support.newTavro (format, plugin)
+		local log = support.addTavroAndLog (track, tavro)
 		setMode (tavro, mode)
-		local log = ARDOUR.LuaAPI.new_luaproc (Session, "TAVRO test MIDI log")
-		assert (not log:isnil (), "Ardour does not know the logging script")
-		assert (track:add_processor_by_index (log, 1, nil, true) == 0, "cannot add the logging script")
 		putFirst (track, { tavro, log })
 		checkOrder (track)
 	end

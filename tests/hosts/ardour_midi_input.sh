@@ -7,15 +7,7 @@
 # Usage: ardour_midi_input.sh <vst3|lv2> <plug-in bundle> <plug-in name or URI> <phrase printer> <checker>
 set -euo pipefail
 
-format="$1"
-bundle="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
-plugin="$3"
-print_phrase="$4"
-checker="$5"
-
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/ardour_support.sh"
-prepare_ardour_home
+source "$(dirname "$0")/ardour_support.sh"
 
 "$print_phrase" --degrees > "$work/phrase.txt"
 read -r bars keys < <(/usr/bin/python3 "$checker" keys)

@@ -21,9 +21,9 @@
 local phase, folder = arg[1], arg[2]
 local sessionName = "tavro"
 
-local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
-assert (backend, "no dummy backend")
-backend:set_buffer_size (1024)
+local support = dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "ardour_support.lua")
+
+support.useDummyBackend (1024)
 
 -- TAVRO's "level" as Ardour offers it: a plug-in parameter named after it (VST3, normalised
 -- to 0..1) or the plug-in property with its id (LV2, in TAVRO's own range).
@@ -38,24 +38,9 @@ local function levelControl (proc)
 	error ("Ardour offers no control of TAVRO's level")
 end
 
-local function waitForTransport (sample)
-	local waited = 0
-	while Session:transport_sample () < sample do
-		sleep (0.002)
-		waited = waited + 0.002
-		assert (waited < 30, "the transport does not get there")
-	end
-end
-
-local function rollFromStart ()
-	Session:goto_start (false)
-	sleep (0.5)
-	Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
-end
-
+local waitForTransport, rollFromStart = support.waitForTransport, support.rollFromStart
 local function stop ()
-	Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
-	sleep (1)
+	support.stop (1)
 end
 
 -- Ardour records in step with the session's latencies only from its second roll on.
@@ -76,21 +61,14 @@ local function record (stopSample)
 	print ("take", Session:transport_sample ())
 end
 
--- The logging processor's shared memory: events logged, samples run, then the events.
 local function midiLog ()
 	local proc = Session:route_by_name ("Tavro"):nth_plugin (1)
 	assert (not proc:isnil (), "no logging processor")
-	return proc:to_insert ():plugin (0):to_luaproc ():shmem ()
+	return support.logMemory (proc)
 end
 
 local function printLog (run, from)
-	local shm = midiLog ()
-	local count = shm:atomic_get_int (0)
-	local log = shm:to_int (2):array ()
-	for i = from, count - 1 do
-		print ("event", run, log[5 * i + 1], log[5 * i + 2], log[5 * i + 3], log[5 * i + 4])
-	end
-	return count
+	return support.printLoggedEvents (midiLog (), run, from, "clock")
 end
 
 if phase == "create" then
@@ -102,17 +80,9 @@ if phase == "create" then
 	tm:set_tempo (Temporal.Tempo (150, 150, 4), Temporal.timepos_t.from_ticks (Temporal.ticks_per_beat * 8))
 	Temporal.TempoMap.update (tm)
 
-	local midi = ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1)
-	local function midiTrack (name)
-		return Session:new_midi_track (midi, midi, false, ARDOUR.PluginInfo (), nil, nil, 1, name,
-		                               ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false):front ()
-	end
-	local player, take = midiTrack ("Tavro"), midiTrack ("Take")
-
-	local type = format == "vst3" and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LV2
-	local proc = ARDOUR.LuaAPI.new_plugin (Session, plugin, type, "")
-	assert (not proc:isnil (), "Ardour does not know the plug-in " .. plugin)
-	assert (player:add_processor_by_index (proc, 0, nil, true) == 0, "cannot add the plug-in")
+	local player, take = support.newMidiTrack ("Tavro"), support.newMidiTrack ("Take")
+	local proc = support.newTavro (format, plugin)
+	support.addTavroAndLog (player, proc)
 	local control = levelControl (proc)
 	control:set_value (control:lower () + level * (control:upper () - control:lower ()), PBD.GroupControlDisposition.NoGroup)
 	sleep (0.5) -- an LV2 plug-in hears of a property in its next cycle
@@ -120,10 +90,6 @@ if phase == "create" then
 	local latency = ARDOUR.LuaAPI.new_luaproc (Session, "TAVRO test latency")
 	assert (not latency:isnil (), "Ardour does not know the latency script")
 	assert (Session:master_out ():add_processor_by_index (latency, 0, nil, true) == 0, "cannot add the latency script")
-
-	local log = ARDOUR.LuaAPI.new_luaproc (Session, "TAVRO test MIDI log")
-	assert (not log:isnil (), "Ardour does not know the logging script")
-	assert (player:add_processor_by_index (log, 1, nil, true) == 0, "cannot add the logging script")
 
 	take:input ():disconnect_all (nil)
 	assert (take:input ():connect (take:input ():midi (0), player:output ():midi (0):name (), nil) == 0)

@@ -14,21 +14,13 @@
 # Usage: ardour_session.sh <vst3|lv2> <plug-in bundle> <plug-in name or URI> <phrase printer> <checker> <output folder>
 set -euo pipefail
 
-format="$1"
-bundle="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
-plugin="$3"
-print_phrase="$4"
-checker="$5"
+source "$(dirname "$0")/ardour_support.sh"
 out="$6"
+session="$work/session"
 
-here="$(cd "$(dirname "$0")" && pwd)"
 read -r stop_sample relocate_at relocate_to relocate_until loop_start loop_end loop_passes \
     < <(/usr/bin/python3 "$checker" positions)
 level=0.6 # of the range: 0.3 of TAVRO's 0..0.5
-
-source "$here/ardour_support.sh"
-session="$work/session"
-prepare_ardour_home
 
 # run_ardour <log name> <arguments of the session script...>
 run_ardour() {

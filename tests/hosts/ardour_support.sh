@@ -1,7 +1,16 @@
-# Shared by the Ardour session scripts: the run's scratch folder ($work) and its clean-up, the
-# one ardour7-lua process under way, and a home folder of Ardour's own per run with the test's
-# Lua DSP scripts and the plug-in where ardour7-lua finds it. Needs $here, $format and $bundle.
+# Shared by the Ardour session scripts, sourced first with their own arguments, which begin with
+# <vst3|lv2> <plug-in bundle> <plug-in name or URI> <phrase printer> <checker>: those arguments,
+# this folder ($here), the run's scratch folder ($work) and its clean-up, the one ardour7-lua
+# process under way, and a home folder of Ardour's own per run with the test's Lua DSP scripts and
+# the plug-in where ardour7-lua finds it.
 
+format="$1"
+bundle="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
+plugin="$3"
+print_phrase="$4"
+checker="$5"
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work="$(mktemp -d)"
 pid=""
 
@@ -56,3 +65,5 @@ prepare_ardour_home() {
         export LV2_PATH="$(dirname "$bundle")"
     fi
 }
+
+prepare_ardour_home

@@ -8,18 +8,10 @@
 #                         | locate <at> <to> <until>
 set -euo pipefail
 
-format="$1"
-bundle="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
-plugin="$3"
-print_phrase="$4"
-checker="$5"
+source "$(dirname "$0")/ardour_support.sh"
 rate="$6"
 bpm="$8"
 plan=("${@:6}")
-
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/ardour_support.sh"
-prepare_ardour_home
 
 "$print_phrase" > "$work/phrase.txt"
 run_lua session "$here/ardour_timing.lua" "$work/session" "$format" "$plugin" "${plan[@]}"

@@ -4,12 +4,13 @@
 // Single-threaded: the test's thread is the host's instantiation thread and its audio thread.
 #pragma once
 
+#include "HostMidiEvent.h"
+
 #include <lilv/lilv.h>
 #include <lv2/urid/urid.h>
 
 #include <cstdint>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,24 +18,7 @@ namespace lv2host
 {
 
 // One MIDI message from the plug-in, at its sample counted from the host's first block.
-struct MidiEvent
-{
-    int64_t sample = 0;
-    uint8_t status = 0;
-    uint8_t data1 = 0;
-    uint8_t data2 = 0;
-
-    bool operator== (const MidiEvent& other) const
-    {
-        return sample == other.sample && status == other.status && data1 == other.data1 && data2 == other.data2;
-    }
-};
-
-inline void PrintTo (const MidiEvent& event, std::ostream* out)
-{
-    *out << event.sample << ": " << std::hex << (int) event.status << ' ' << std::dec << (int) event.data1 << ' '
-         << (int) event.data2;
-}
+using MidiEvent = testhost::MidiEvent;
 
 // What a block's atom input carries, in time order: the transport as a host reports a start,
 // a parameter set through patch:Set (in the parameter's own range), MIDI messages of any size.

@@ -35,18 +35,8 @@ scenario=("$@")
 
 rate=48000
 
-work="$(mktemp -d)"
-export JACK_DEFAULT_SERVER="tavro-e2e-$$-${RANDOM}"
-export JACK_NO_START_SERVER=1
-export LV2_PATH="$(cd "$(dirname "$bundle")" && pwd)" # hosts need it absolute
-
-pids=()
-transport_open=0
-trap '' PIPE # a write to a client that has gone must fail, not end this script before it cleans up
-
 source "$(dirname "$0")/jack_support.sh"
-
-trap 'stop_test_processes "${pids[3]:-}"' EXIT
+prepare_jack_run e2e "$bundle"
 
 # A message line reads: frame offset status note velocity (hex bytes). At 20 BPM a note-on has
 # its gate (0.49 s) ahead of it, time enough for the stop to arrive.
@@ -58,9 +48,7 @@ a_note_sounds() {
 
 cycle=256
 [ "${scenario[0]}" = meters ] && cycle="${scenario[1]}"
-jackd --no-realtime --sync --timeout 5000 -d dummy -r "$rate" -p "$cycle" > "$work/jackd.log" 2>&1 &
-pids+=($!)
-wait_until 10 jack_lsp || fail "JACK server $JACK_DEFAULT_SERVER did not start"
+start_jack_server "$cycle"
 
 # The value of a scale point, as the bundle describes it to hosts.
 scale_point_value() {
@@ -112,11 +100,7 @@ wait_until 10 port_exists "capture:input" || fail "the capture client did not st
 jack_connect "tavro:out" "capture:input" || fail "could not connect the plug-in's MIDI output"
 jack_connect "tavro:audio_out_1" "capture:audio" || fail "could not connect the plug-in's audio output"
 
-mkfifo "$work/transport.in" "$work/transport.out"
-"$timebase" timebase < "$work/transport.in" > "$work/transport.out" 2> "$work/transport.log" &
-pids+=($!)
-exec 7> "$work/transport.in" 8< "$work/transport.out"
-transport_open=1
+start_timebase_master "$timebase"
 
 demands=()
 case "${scenario[0]}" in

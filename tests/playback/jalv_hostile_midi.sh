@@ -21,21 +21,8 @@ rate=48000
 spacing=16 # frames between the key player's messages
 modes=(0 1 2 3)
 
-work="$(mktemp -d)"
-export JACK_DEFAULT_SERVER="tavro-hostile-$$-${RANDOM}"
-export JACK_NO_START_SERVER=1
-export LV2_PATH="$(cd "$(dirname "$bundle")" && pwd)" # hosts need it absolute
-
-pids=()
-capture_pids=()
-jalv_pids=()
-transport_pid=""
-transport_open=0
-trap '' PIPE # a write to a client that has gone must fail, not end this script before it cleans up
-
 source "$(dirname "$0")/jack_support.sh"
-
-trap 'stop_test_processes "$transport_pid"' EXIT
+prepare_jack_run hostile "$bundle"
 
 frame=$rate # from the second second on, after the transport has settled
 {
@@ -54,35 +41,10 @@ frame=$rate # from the second second on, after the transport has settled
 } > "$work/schedule.txt"
 last_key_frame=$frame
 
-jackd --no-realtime --sync --timeout 5000 -d dummy -r "$rate" -p 256 > "$work/jackd.log" 2>&1 &
-pids+=($!)
-wait_until 10 jack_lsp || fail "JACK server $JACK_DEFAULT_SERVER did not start"
-
-"$key_player" keys "$work/schedule.txt" 2> "$work/keys.log" &
-pids+=($!)
-wait_until 10 port_exists "keys:output" || fail "the key player did not start"
-
-for mode in "${modes[@]}"; do
-    "$write_state" "$uri" "$mode" "$work/state$mode" > /dev/null || fail "could not write the state of mode $mode"
-    jalv -i -x -n "tavro$mode" -l "$work/state$mode" "$uri" < /dev/null > "$work/jalv$mode.log" 2>&1 &
-    pids+=($!)
-    jalv_pids+=($!)
-    wait_until 20 port_exists "tavro$mode:out" || fail "jalv did not load $uri from $LV2_PATH"
-
-    "$capture" "capture$mode" "$work/capture$mode.txt" 2> "$work/capture$mode.log" &
-    pids+=($!)
-    capture_pids+=($!)
-    wait_until 10 port_exists "capture$mode:input" || fail "capture client $mode did not start"
-    jack_connect "tavro$mode:out" "capture$mode:input" || fail "could not connect the output of mode $mode"
-    jack_connect "keys:output" "tavro$mode:in" || fail "could not connect the keys to mode $mode"
-done
-
-mkfifo "$work/transport.in" "$work/transport.out"
-"$timebase" timebase < "$work/transport.in" > "$work/transport.out" 2> "$work/transport.log" &
-transport_pid=$!
-pids+=($transport_pid)
-exec 7> "$work/transport.in" 8< "$work/transport.out"
-transport_open=1
+start_jack_server 256
+start_key_player "$key_player" "$work/schedule.txt"
+start_instance_per_mode "$write_state" "$capture" "${modes[@]}"
+start_timebase_master "$timebase"
 
 transport tempo 120
 transport play
@@ -94,17 +56,9 @@ captured_past() { # file frame
 }
 wait_until 30 captured_past "$work/capture0.txt" $(( last_key_frame + rate )) \
     || fail "mode Off sent nothing a second after the last key (jalv ended?)"
-transport stop
-has_stopped() { grep -q '^stopped' "$1"; }
-for mode in "${modes[@]}"; do
-    wait_until 10 has_stopped "$work/capture$mode.txt" || fail "capture $mode did not see the transport stop"
-done
-
+stop_transport_and_captures "${modes[@]}"
 for mode in "${modes[@]}"; do
     kill -0 "${jalv_pids[$mode]}" 2> /dev/null || fail "jalv in mode $mode ended while the keys played"
-done
-for pid in "${capture_pids[@]}"; do
-    stop_process "$pid"
 done
 
 # Every message a note on channel 1 with data bytes below 128; a note-off only for a sounding

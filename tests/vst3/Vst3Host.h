@@ -4,10 +4,11 @@
 // note output. Single-threaded: the test's thread is the host's main thread and its audio thread.
 #pragma once
 
+#include "HostMidiEvent.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,24 +17,7 @@ namespace vst3host
 
 // One note message from the plug-in, at its sample counted from the host's first block; status
 // 0x90 or 0x80 with the channel, velocity 0 to 127.
-struct MidiEvent
-{
-    int64_t sample = 0;
-    uint8_t status = 0;
-    uint8_t data1 = 0;
-    uint8_t data2 = 0;
-
-    bool operator== (const MidiEvent& other) const
-    {
-        return sample == other.sample && status == other.status && data1 == other.data1 && data2 == other.data2;
-    }
-};
-
-inline void PrintTo (const MidiEvent& event, std::ostream* out)
-{
-    *out << event.sample << ": " << std::hex << (int) event.status << ' ' << std::dec << (int) event.data1 << ' '
-         << (int) event.data2;
-}
+using MidiEvent = testhost::MidiEvent;
 
 // What a host hands over with one block, each at its sample counted from the block's start.
 struct Input

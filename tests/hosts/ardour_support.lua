@@ -1,0 +1,77 @@
+-- Shared by the session scripts that ardour7-lua runs: the dummy backend, TAVRO and the logging
+-- processor ("TAVRO test MIDI log") on MIDI tracks, and the transport. Each script loads it with
+--   local support = dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "ardour_support.lua")
+-- (ardour7-lua gives a script no arg[0]; its source name is the path it was started with).
+local support = {}
+
+-- "None (Dummy)", which runs without any audio hardware, in cycles of `cycle` samples.
+function support.useDummyBackend (cycle)
+	local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
+	assert (backend, "no dummy backend")
+	backend:set_buffer_size (cycle)
+end
+
+-- A MIDI track with one MIDI input and output.
+function support.newMidiTrack (name)
+	local midi = ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1)
+	return Session:new_midi_track (midi, midi, false, ARDOUR.PluginInfo (), nil, nil, 1, name,
+	                               ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false):front ()
+end
+
+-- A new TAVRO processor of the given format ("vst3" or "lv2"), by its name or URI.
+function support.newTavro (format, plugin)
+	local type = format == "vst3" and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LV2
+	local proc = ARDOUR.LuaAPI.new_plugin (Session, plugin, type, "")
+	assert (not proc:isnil (), "Ardour does not know the plug-in " .. plugin)
+	return proc
+end
+
+-- Puts TAVRO first on the track and the logging processor right after it; returns the latter.
+function support.addTavroAndLog (track, tavro)
+	assert (track:add_processor_by_index (tavro, 0, nil, true) == 0, "cannot add the plug-in")
+	local log = ARDOUR.LuaAPI.new_luaproc (Session, "TAVRO test MIDI log")
+	assert (not log:isnil (), "Ardour does not know the logging script")
+	assert (track:add_processor_by_index (log, 1, nil, true) == 0, "cannot add the logging script")
+	return log
+end
+
+-- The logging processor's shared memory: events logged, samples run, then five numbers per event.
+function support.logMemory (log)
+	return log:to_insert ():plugin (0):to_luaproc ():shmem ()
+end
+
+-- Prints the events logged from the `from`th on (counting from 0) as "event <run> <sample>
+-- <status> <note> <velocity>", the sample either the processor's own count of the samples it ran
+-- ("clock") or the transport's ("transport", -1 while stopped); returns how many it has logged.
+function support.printLoggedEvents (shm, run, from, sample)
+	local count = shm:atomic_get_int (0)
+	local log = shm:to_int (2):array ()
+	local field = sample == "clock" and 1 or 5
+	for i = from, count - 1 do
+		print ("event", run, log[5 * i + field], log[5 * i + 2], log[5 * i + 3], log[5 * i + 4])
+	end
+	return count
+end
+
+function support.waitForTransport (sample)
+	local waited = 0
+	while Session:transport_sample () < sample do
+		sleep (0.002)
+		waited = waited + 0.002
+		assert (waited < 30, "the transport does not get there")
+	end
+end
+
+function support.rollFromStart ()
+	Session:goto_start (false)
+	sleep (0.5)
+	Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
+end
+
+-- Asks for a stop and gives it `settle` seconds to take effect.
+function support.stop (settle)
+	Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
+	sleep (settle)
+end
+
+return support
