@@ -63,7 +63,7 @@ void playHeadMove (benchmark::State& state, float scale)
         kept.paint (g);
     }
 
-    const auto roll = TavroEditor::designArea (editorLayout::roll).toFloat();
+    const auto roll = TavroEditor::designArea (tavro::editorLayout::roll).toFloat();
     const auto lineAt = [&] (float x)
     { return roll.withX (x).withWidth (1.0f).transformedBy (editor.view()).getSmallestIntegerContainer().expanded (1); };
     juce::RectangleList<int> strips (lineAt (224.0f));

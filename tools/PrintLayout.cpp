@@ -7,7 +7,7 @@
 
 int main()
 {
-    for (const auto& named : editorLayout::namedBoxes)
+    for (const auto& named : tavro::editorLayout::namedBoxes)
     {
         for (int i = 0; i < named.boxes.count; ++i)
         {

@@ -8,6 +8,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace tavro
+{
+
 namespace
 {
 
@@ -78,3 +81,5 @@ void QuitSignals::takeRequests()
     }
     onQuitRequested();
 }
+
+} // namespace tavro

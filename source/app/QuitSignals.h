@@ -12,6 +12,9 @@
 
 #include <functional>
 
+namespace tavro
+{
+
 class QuitSignals
 {
 public:
@@ -28,3 +31,5 @@ private:
     std::function<void()> onQuitRequested;
     int readEnd = -1;
 };
+
+} // namespace tavro

@@ -9,6 +9,9 @@
 
 #include <optional>
 
+namespace tavro
+{
+
 class SaveDebounce
 {
 public:
@@ -35,3 +38,5 @@ private:
     std::optional<double> firstChange;
     double lastChange = 0.0;
 };
+
+} // namespace tavro

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <optional>
 
+namespace tavro
+{
+
 namespace
 {
 
@@ -70,7 +73,7 @@ std::optional<juce::StringPairArray> readValues (const juce::File& file)
 {
     juce::FileInputStream in (file);
     juce::MemoryBlock bytes;
-    if (! in.openedOk() || in.readIntoMemoryBlock (bytes, TavroSettingsFile::maxBytes + 1) > (size_t) TavroSettingsFile::maxBytes)
+    if (! in.openedOk() || in.readIntoMemoryBlock (bytes, SettingsFile::maxBytes + 1) > (size_t) SettingsFile::maxBytes)
         return {};
 
     const auto document = vn::parsePersistedXml (vn::persistedText (bytes.getData(), bytes.getSize()));
@@ -117,11 +120,11 @@ std::unique_ptr<juce::XmlElement> settingsDocument (const juce::StringPairArray&
 
 } // namespace
 
-TavroSettingsFile::TavroSettingsFile (const juce::File& settingsFile) : file (settingsFile)
+SettingsFile::SettingsFile (const juce::File& settingsFile) : file (settingsFile)
 {
 }
 
-TavroSettingsFile::Opened TavroSettingsFile::open()
+SettingsFile::Opened SettingsFile::open()
 {
     vn::removeStaleTemporaries (file, staleTemporaryAge);
 
@@ -147,7 +150,7 @@ TavroSettingsFile::Opened TavroSettingsFile::open()
 
 // Kept under a name that says what it is, for the user to look at or to send in. Behind a link
 // the file it leads to is set aside, and the link kept for the fresh file that saving writes.
-bool TavroSettingsFile::setAsideUnreadableFile()
+bool SettingsFile::setAsideUnreadableFile()
 {
     const auto unreadable = vn::replacedFile (file);
     if (unreadable == juce::File())
@@ -159,7 +162,7 @@ bool TavroSettingsFile::setAsideUnreadableFile()
     return unreadable.moveFileTo (setAside);
 }
 
-bool TavroSettingsFile::save()
+bool SettingsFile::save()
 {
     if (! writable)
         return false;
@@ -181,9 +184,11 @@ bool TavroSettingsFile::save()
     return saved;
 }
 
-void TavroSettingsFile::propertyChanged()
+void SettingsFile::propertyChanged()
 {
     unsaved = true;
     if (onChange)
         onChange();
 }
+
+} // namespace tavro

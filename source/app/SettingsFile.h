@@ -11,7 +11,10 @@
 
 #include <functional>
 
-class TavroSettingsFile : public juce::PropertySet
+namespace tavro
+{
+
+class SettingsFile : public juce::PropertySet
 {
 public:
     // What opening the file found.
@@ -30,7 +33,7 @@ public:
     // app can still be writing them, as a save takes milliseconds.
     static inline const juce::RelativeTime staleTemporaryAge = juce::RelativeTime::minutes (10);
 
-    explicit TavroSettingsFile (const juce::File& file);
+    explicit SettingsFile (const juce::File& file);
 
     // Reads the file, after removing what saves killed in the middle left beside it.
     Opened open();
@@ -55,3 +58,5 @@ private:
     bool writable = true;
     bool unsaved = false;
 };
+
+} // namespace tavro

@@ -99,10 +99,10 @@ public:
 
     void initialise (const juce::String&) override
     {
-        settings = std::make_unique<TavroSettingsFile> (settingsLocation (getApplicationName()));
+        settings = std::make_unique<tavro::SettingsFile> (settingsLocation (getApplicationName()));
         const auto opened = settings->open();
         settings->onChange = [this] { debounce.changed (juce::Time::getMillisecondCounterHiRes()); };
-        quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+        quitSignals = std::make_unique<tavro::QuitSignals> ([this] { systemRequestedQuit(); });
 
         window = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
@@ -111,10 +111,10 @@ public:
         window->setVisible (true);
 
         reportOpening (opened);
-        settingsPoll = std::make_unique<RefreshPoll> (*window, pollMilliseconds, [this]
+        settingsPoll = std::make_unique<tavro::RefreshPoll> (*window, pollMilliseconds, [this]
                                                       {
                                                           pollSettings();
-                                                          handOverQueuedWindowEvents();
+                                                          tavro::handOverQueuedWindowEvents();
                                                       });
     }
 
@@ -183,12 +183,12 @@ private:
                                         : cannotSaveMessage());
     }
 
-    void reportOpening (TavroSettingsFile::Opened opened)
+    void reportOpening (tavro::SettingsFile::Opened opened)
     {
-        if (opened == TavroSettingsFile::Opened::setAside)
+        if (opened == tavro::SettingsFile::Opened::setAside)
             showStatus ("Unreadable settings kept as " + settings->getSetAsideFile().getFileName()
                         + "; started with defaults.");
-        else if (opened == TavroSettingsFile::Opened::cannotSave)
+        else if (opened == tavro::SettingsFile::Opened::cannotSave)
             showStatus (cannotSaveMessage());
     }
 
@@ -204,11 +204,11 @@ private:
             editor->showStatus (text);
     }
 
-    std::unique_ptr<TavroSettingsFile> settings;
-    std::unique_ptr<QuitSignals> quitSignals;
+    std::unique_ptr<tavro::SettingsFile> settings;
+    std::unique_ptr<tavro::QuitSignals> quitSignals;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
-    std::unique_ptr<RefreshPoll> settingsPoll;
-    SaveDebounce debounce;
+    std::unique_ptr<tavro::RefreshPoll> settingsPoll;
+    tavro::SaveDebounce debounce;
     std::optional<StateContents> lastContents;
 };
 

@@ -4,6 +4,9 @@
 #include <optional>
 #include <utility>
 
+namespace tavro
+{
+
 namespace
 {
 bool& flagOf (vn::Step& step, WorkingPhrase::StepFlag flag)
@@ -274,3 +277,5 @@ void WorkingPhrase::takeLoadedPhrase (const vn::Melody& before)
     redoSteps.clear();
     replaceWith (store.melody());
 }
+
+} // namespace tavro

@@ -14,6 +14,9 @@
 #include <string_view>
 #include <vector>
 
+namespace tavro
+{
+
 class WorkingPhrase
 {
 public:
@@ -130,3 +133,5 @@ private:
     int selection = 0;
     bool gesture = false;
 };
+
+} // namespace tavro

@@ -2,6 +2,9 @@
 #include "EditorDrawing.h"
 #include "Palette.h"
 
+namespace tavro
+{
+
 ComposePanel::ComposePanel (WorkingPhrase& workingPhrase, PanelHost& window, juce::LookAndFeel& look)
     : EditorPanel ("Compose", look), phrase (workingPhrase), host (window)
 {
@@ -86,3 +89,5 @@ void ComposePanel::generatePhrase (bool variation)
     phrase.generate (variation);
     host.committed();
 }
+
+} // namespace tavro

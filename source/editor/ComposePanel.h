@@ -8,6 +8,9 @@
 
 #include <array>
 
+namespace tavro
+{
+
 class ComposePanel final : public EditorPanel
 {
 public:
@@ -28,3 +31,5 @@ private:
     std::array<juce::Label, editorSettings::boxCount> labels;
     std::array<juce::ComboBox, editorSettings::boxCount> boxes;
 };
+
+} // namespace tavro

@@ -5,6 +5,9 @@
 
 #include <functional>
 
+namespace tavro
+{
+
 class DragButton final : public juce::TextButton
 {
 public:
@@ -33,3 +36,5 @@ public:
 private:
     bool dragStarted = false;
 };
+
+} // namespace tavro

@@ -2,6 +2,9 @@
 #include "EditorDrawing.h"
 #include "Palette.h"
 
+namespace tavro
+{
+
 EditPanel::EditPanel (WorkingPhrase& workingPhrase, PanelHost& window, juce::LookAndFeel& look)
     : EditorPanel ("Edit notes", look), phrase (workingPhrase), host (window)
 {
@@ -72,3 +75,5 @@ void EditPanel::paint (juce::Graphics& g)
                                  editorDrawing::designArea (editorLayout::headingOf (editorLayout::panels[3])),
                                  juce::Justification::centredLeft);
 }
+
+} // namespace tavro

@@ -7,6 +7,9 @@
 
 #include <array>
 
+namespace tavro
+{
+
 class EditPanel final : public EditorPanel
 {
 public:
@@ -22,3 +25,5 @@ private:
     juce::TextButton undoButton { "UNDO" }, redoButton { "REDO" };
     std::array<juce::ToggleButton, 4> stepToggles; // in the order of WorkingPhrase::StepFlag
 };
+
+} // namespace tavro

@@ -29,14 +29,14 @@ bool isUndoLetter (const juce::KeyPress& key)
 TavroEditor::TavroEditor (TavroProcessor& owner)
     : juce::AudioProcessorEditor (owner),
       audioProcessor (owner),
-      workingPhrase (owner, [this] (WorkingPhrase::Refusal refusal) { showRefusal (refusal); })
+      workingPhrase (owner, [this] (tavro::WorkingPhrase::Refusal refusal) { showRefusal (refusal); })
 {
-    makeRoomForEditorGlyphs();
+    tavro::makeRoomForEditorGlyphs();
     setOpaque (true);
     // Repaints render into this image, whose origin never moves, and reach the window as copies.
     // Drawn straight into the window, a repaint starting elsewhere in it would place antialiased
     // edges a little differently from a full repaint.
-    setCachedComponentImage (image = new EditorImage (*this));
+    setCachedComponentImage (image = new tavro::EditorImage (*this));
     setWantsKeyboardFocus (true);
     setLookAndFeel (&look);
     setResizable (true, true);
@@ -86,7 +86,7 @@ void TavroEditor::addHeaderControls()
     // Tab reads the canvas top to bottom: the header's boxes first, then each panel's controls,
     // the panels spanning the canvas from its top.
     int focusOrder = 1;
-    for (auto [box, layoutBox] : { std::pair { &inputBox, editorLayout::inputBox }, std::pair { &sizeBox, editorLayout::sizeBox } })
+    for (auto [box, layoutBox] : { std::pair { &inputBox, tavro::editorLayout::inputBox }, std::pair { &sizeBox, tavro::editorLayout::sizeBox } })
     {
         box->setBounds (designArea (layoutBox));
         box->setExplicitFocusOrder (focusOrder++);
@@ -211,9 +211,9 @@ void TavroEditor::showStatus (const juce::String& text)
     transport.showStatus (text);
 }
 
-void TavroEditor::showRefusal (WorkingPhrase::Refusal refusal)
+void TavroEditor::showRefusal (tavro::WorkingPhrase::Refusal refusal)
 {
-    using Refusal = WorkingPhrase::Refusal;
+    using Refusal = tavro::WorkingPhrase::Refusal;
     switch (refusal)
     {
         case Refusal::commitRejected:
@@ -239,7 +239,7 @@ void TavroEditor::settingsChanged()
 
     // A refused change shows the phrase as it stays.
     if (workingPhrase.changeSettings (candidate, seedAndTransforms.typedSeed().toStdString())
-        != WorkingPhrase::SettingsChange::unchanged)
+        != tavro::WorkingPhrase::SettingsChange::unchanged)
         sync();
 }
 

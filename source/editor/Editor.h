@@ -30,9 +30,9 @@
 #include <optional>
 
 class TavroEditor : public juce::AudioProcessorEditor,
-                    private EditorImage::Owner,
-                    private PianoRoll::Host,
-                    private PanelHost
+                    private tavro::EditorImage::Owner,
+                    private tavro::PianoRoll::Host,
+                    private tavro::PanelHost
 {
 public:
     explicit TavroEditor (TavroProcessor&);
@@ -47,10 +47,10 @@ public:
     static constexpr int tickMilliseconds = 50;
 
     // Design canvas the window shows, scaled and centred.
-    static constexpr int designWidth = editorLayout::canvasWidth;
-    static constexpr int designHeight = editorLayout::canvasHeight;
+    static constexpr int designWidth = tavro::editorLayout::canvasWidth;
+    static constexpr int designHeight = tavro::editorLayout::canvasHeight;
 
-    static juce::Rectangle<int> designArea (editorLayout::Box box) { return { box.x, box.y, box.width, box.height }; }
+    static juce::Rectangle<int> designArea (tavro::editorLayout::Box box) { return { box.x, box.y, box.width, box.height }; }
 
     void setViewScale (float scale);
     void fitScreen (bool neverGrow);
@@ -61,7 +61,7 @@ public:
     // What the window shows, read-only: the phrase being edited with its histories and the
     // selected step, the scale and placement of the canvas, when a status message stops holding
     // the status line, and the tooltip window while the pointer is over the editor.
-    const WorkingPhrase& editing() const noexcept { return workingPhrase; }
+    const tavro::WorkingPhrase& editing() const noexcept { return workingPhrase; }
     float viewScale() const noexcept { return scale; }
     const juce::AffineTransform& view() const noexcept { return viewTransform; }
     double statusHeldUntil() const noexcept { return transport.statusHeldUntil(); }
@@ -73,7 +73,7 @@ private:
     void displaySizeChosen();
     void sync();
     void adoptOutsideChange();
-    void showRefusal (WorkingPhrase::Refusal);
+    void showRefusal (tavro::WorkingPhrase::Refusal);
 
     // PanelHost
     void committed() override { sync(); }
@@ -104,16 +104,16 @@ private:
     juce::AffineTransform viewTransform;
 
     // Before the panels and the roll, whose callbacks reach it, so that it outlives them.
-    WorkingPhrase workingPhrase;
-    PianoRoll pianoRoll { workingPhrase, *this };
-    TransportPanel transport { audioProcessor, workingPhrase, look };
-    ComposePanel compose { workingPhrase, *this, look };
-    GroovePanel groove { workingPhrase, *this, look };
-    EditPanel editNotes { workingPhrase, *this, look };
-    TransformPanel seedAndTransforms { workingPhrase, *this, look };
-    ExportPanel saveAndExport { audioProcessor, workingPhrase, *this, look };
+    tavro::WorkingPhrase workingPhrase;
+    tavro::PianoRoll pianoRoll { workingPhrase, *this };
+    tavro::TransportPanel transport { audioProcessor, workingPhrase, look };
+    tavro::ComposePanel compose { workingPhrase, *this, look };
+    tavro::GroovePanel groove { workingPhrase, *this, look };
+    tavro::EditPanel editNotes { workingPhrase, *this, look };
+    tavro::TransformPanel seedAndTransforms { workingPhrase, *this, look };
+    tavro::ExportPanel saveAndExport { audioProcessor, workingPhrase, *this, look };
     // Each panel, in the order they paint and show the phrase.
-    const std::array<EditorPanel*, 6> panels { &transport, &compose, &groove, &editNotes, &seedAndTransforms,
+    const std::array<tavro::EditorPanel*, 6> panels { &transport, &compose, &groove, &editNotes, &seedAndTransforms,
                                                &saveAndExport };
 
     juce::ComboBox inputBox, sizeBox;
@@ -121,7 +121,7 @@ private:
 
     bool syncing = false;
     bool ready = false;
-    EditorImage* image = nullptr; // owned by the component
+    tavro::EditorImage* image = nullptr; // owned by the component
     bool paintingImage = false;   // the play head is drawn over the image, not into it
 
     // Creates the tooltip window while the pointer is over the editor or any of its controls.
@@ -135,7 +135,7 @@ private:
     PointerWatch pointerWatch { *this };
 
     // Last, so that it is gone before anything it polls.
-    RefreshPoll statusPoll { *this, tickMilliseconds, [this] { timerCallback(); } };
+    tavro::RefreshPoll statusPoll { *this, tickMilliseconds, [this] { timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavroEditor)
 };

@@ -8,6 +8,9 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace tavro
+{
+
 namespace editorDrawing
 {
 // Text may reach a little past its box (side bearings, antialiasing).
@@ -50,3 +53,5 @@ inline juce::String noteName (int midiNote)
     return juce::MidiMessage::getMidiNoteName (midiNote, true, true, 4); // sharps, C4 = MIDI 60
 }
 } // namespace editorDrawing
+
+} // namespace tavro

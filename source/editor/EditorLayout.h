@@ -7,6 +7,9 @@
 // Plain C++ without the framework, so that the printer builds in a second. Constant data; any thread.
 #pragma once
 
+namespace tavro
+{
+
 namespace editorLayout
 {
 
@@ -164,3 +167,5 @@ inline constexpr NamedBoxes namedBoxes[] {
 };
 
 } // namespace editorLayout
+
+} // namespace tavro

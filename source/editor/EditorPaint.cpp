@@ -14,7 +14,9 @@
 
 namespace
 {
-using editorDrawing::drawBoldText;
+namespace editorLayout = tavro::editorLayout;
+namespace palette = tavro::palette;
+using tavro::editorDrawing::drawBoldText;
 
 constexpr float gradientEnd = 420.0f;
 constexpr float panelCorner = 10.0f;

@@ -17,6 +17,9 @@
 
 #include <initializer_list>
 
+namespace tavro
+{
+
 // What a panel asks of the window that holds it.
 struct PanelHost
 {
@@ -73,3 +76,5 @@ protected:
         jassertfalse; // no box of that name
     }
 };
+
+} // namespace tavro

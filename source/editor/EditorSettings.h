@@ -10,6 +10,9 @@
 #include <array>
 #include <cstdint>
 
+namespace tavro
+{
+
 namespace editorSettings
 {
 
@@ -105,3 +108,5 @@ inline constexpr std::array<SliderSetting, sliderCount> sliders {{
 inline constexpr int tempoSlider = 5;
 
 } // namespace editorSettings
+
+} // namespace tavro

@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+namespace tavro
+{
+
 namespace
 {
 
@@ -131,3 +134,5 @@ void ExportPanel::startMidiDrag()
     if (! juce::DragAndDropContainer::performExternalDragDropOfFiles ({ file.getFullPathName() }, false, &dragButton, nullptr))
         host.showStatus ("Drag unavailable here. Use SAVE MIDI.");
 }
+
+} // namespace tavro

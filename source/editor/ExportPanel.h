@@ -9,6 +9,9 @@
 
 #include <memory>
 
+namespace tavro
+{
+
 class ExportPanel final : public EditorPanel
 {
 public:
@@ -46,3 +49,5 @@ private:
     DragButton dragButton { "DRAG MIDI" };
     std::unique_ptr<juce::FileChooser> chooser;
 };
+
+} // namespace tavro

@@ -2,6 +2,9 @@
 #include "EditorDrawing.h"
 #include "Palette.h"
 
+namespace tavro
+{
+
 GroovePanel::GroovePanel (WorkingPhrase& workingPhrase, PanelHost& host, juce::LookAndFeel& look)
     : EditorPanel ("Groove", look), phrase (workingPhrase)
 {
@@ -60,3 +63,5 @@ void GroovePanel::showTempoSource (bool followingHost)
     sliders[editorSettings::tempoSlider].setEnabled (! followingHost);
     labels[editorSettings::tempoSlider].setEnabled (! followingHost);
 }
+
+} // namespace tavro

@@ -8,6 +8,9 @@
 
 #include <array>
 
+namespace tavro
+{
+
 class GroovePanel final : public EditorPanel
 {
 public:
@@ -24,3 +27,5 @@ private:
     std::array<juce::Label, editorSettings::sliderCount> labels;
     std::array<juce::Slider, editorSettings::sliderCount> sliders;
 };
+
+} // namespace tavro

@@ -6,6 +6,9 @@
 
 namespace
 {
+namespace palette = tavro::palette;
+using tavro::EditorTypeface;
+
 constexpr float buttonCornerRadius = 7.0f;
 constexpr float comboCornerRadius = 6.0f;
 constexpr float chevronThickness = 1.6f;

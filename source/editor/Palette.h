@@ -4,6 +4,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace tavro
+{
+
 namespace palette
 {
 // The window: its background, the gradient at the top of the canvas, the panels.
@@ -42,3 +45,5 @@ inline const juce::Colour sliderTrack { 0xff456b78 };
 inline const juce::Colour generateButtonBody { 0xff62c5ec };
 inline const juce::Colour dragButtonBody { 0xff285c61 };
 } // namespace palette
+
+} // namespace tavro

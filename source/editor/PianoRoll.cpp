@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tavro
+{
+
 namespace
 {
 constexpr int stepsPerBar = 16;
@@ -297,3 +300,5 @@ void PianoRoll::edit (const juce::MouseEvent& event, bool isDown)
         phrase.dragOver (cell->step, cell->degree, mods);
     host.rollCommitted();
 }
+
+} // namespace tavro

@@ -17,6 +17,9 @@
 
 #include <optional>
 
+namespace tavro
+{
+
 class PianoRoll final : public juce::Component
 {
 public:
@@ -80,3 +83,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRoll)
 };
+
+} // namespace tavro

@@ -1,6 +1,9 @@
 #include "SeedField.h"
 #include "Melody.h"
 
+namespace tavro
+{
+
 namespace
 {
 // Where a framework text editor starts its text: its border (top 1, left 1) and its indents (4).
@@ -42,3 +45,5 @@ juce::TextEditor* SeedField::createEditorComponent()
     typing->setInputRestrictions (juce::String (vn::largestSeed).length(), "0123456789");
     return typing;
 }
+
+} // namespace tavro

@@ -13,6 +13,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace tavro
+{
+
 class SeedField final : public juce::Label
 {
 public:
@@ -26,3 +29,5 @@ public:
 private:
     juce::TextEditor* createEditorComponent() override;
 };
+
+} // namespace tavro

@@ -3,6 +3,9 @@
 #include "EditorSettings.h"
 #include "Palette.h"
 
+namespace tavro
+{
+
 TransformPanel::TransformPanel (WorkingPhrase& workingPhrase, PanelHost& host, juce::LookAndFeel& look)
     : EditorPanel ("Seed and transforms", look), phrase (workingPhrase)
 {
@@ -50,3 +53,5 @@ void TransformPanel::paint (juce::Graphics& g)
     editorDrawing::drawBoldText (g, "Locked notes stay in place", palette::secondaryText, 13.0f,
                                  editorDrawing::designArea (editorLayout::lockHint), juce::Justification::centredRight);
 }
+
+} // namespace tavro

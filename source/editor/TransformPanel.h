@@ -6,6 +6,9 @@
 #include "SeedField.h"
 #include "WorkingPhrase.h"
 
+namespace tavro
+{
+
 class TransformPanel final : public EditorPanel
 {
 public:
@@ -23,3 +26,5 @@ private:
     juce::TextButton reverseButton { "REVERSE" }, rotateButton { "ROTATE" }, degreeUpButton { "+ DEGREE" },
         degreeDownButton { "- DEGREE" };
 };
+
+} // namespace tavro

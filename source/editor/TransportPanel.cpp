@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+namespace tavro
+{
+
 namespace
 {
 constexpr double statusHoldMilliseconds = 5000.0;
@@ -157,3 +160,5 @@ void TransportPanel::showStatus (const juce::String& text)
     tempoLineShown.reset();
     statusUntil = juce::Time::getMillisecondCounterHiRes() + statusHoldMilliseconds;
 }
+
+} // namespace tavro

@@ -12,6 +12,9 @@
 #include <memory>
 #include <optional>
 
+namespace tavro
+{
+
 class TransportPanel final : public EditorPanel
 {
 public:
@@ -69,3 +72,5 @@ private:
     double statusUntil = 0.0;
     std::optional<TempoLine> tempoLineShown; // none while a message holds the status line
 };
+
+} // namespace tavro

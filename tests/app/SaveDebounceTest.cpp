@@ -34,7 +34,7 @@ TEST (SaveDebounce, WritesAfterAQuietSecondOrTwoSecondsOfEditsButNeverDuringAGes
     for (const auto& timeline : cases)
     {
         SCOPED_TRACE (timeline.name);
-        SaveDebounce debounce;
+        tavro::SaveDebounce debounce;
         for (const auto change : timeline.changes)
             debounce.changed (change);
         EXPECT_EQ (debounce.due (timeline.now, timeline.gesture), timeline.due);
@@ -43,7 +43,7 @@ TEST (SaveDebounce, WritesAfterAQuietSecondOrTwoSecondsOfEditsButNeverDuringAGes
 
 TEST (SaveDebounce, AWriteStartsTheWaitAfresh)
 {
-    SaveDebounce debounce;
+    tavro::SaveDebounce debounce;
     debounce.changed (1000.0);
     ASSERT_TRUE (debounce.due (2000.0, false));
     debounce.written();

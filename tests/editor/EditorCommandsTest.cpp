@@ -377,7 +377,7 @@ struct EditorControls : EditorHarness, ::testing::WithParamInterface<ControlCase
     // Every setting control, the seed and the step line show the working phrase.
     void expectControlsShow (const vn::Melody& m)
     {
-        using namespace editorSettings;
+        using namespace tavro::editorSettings;
         for (int i = 0; i < boxCount; ++i)
         {
             auto& box = named<juce::ComboBox> (texts[(size_t) i].caption);
@@ -386,7 +386,7 @@ struct EditorControls : EditorHarness, ::testing::WithParamInterface<ControlCase
         }
         for (int i = 0; i < sliderCount; ++i)
             EXPECT_EQ ((int) named<juce::Slider> (texts[(size_t) (boxCount + i)].caption).getValue(),
-                       m.*editorSettings::sliders[(size_t) i].field)
+                       m.*tavro::editorSettings::sliders[(size_t) i].field)
                 << texts[(size_t) (boxCount + i)].caption;
         EXPECT_EQ (seedField().getText(), juce::String (m.seed));
         EXPECT_TRUE (stepInfo().getText().startsWith ("STEP " + juce::String (editor->editing().selectedStep() + 1) + " "));

@@ -94,9 +94,9 @@ struct EditorHarness : ::testing::Test
 
     juce::Label& statusLine() const { return named<juce::Label> ("Status line"); }
     juce::Label& stepInfo() const { return named<juce::Label> ("Step info"); }
-    SeedField& seedField() const { return named<SeedField> ("Generation seed"); }
-    DragButton& dragButton() const { return named<DragButton> ("DRAG MIDI"); }
-    ExportPanel& exportPanel() const { return named<ExportPanel> ("Save and export"); }
+    tavro::SeedField& seedField() const { return named<tavro::SeedField> ("Generation seed"); }
+    tavro::DragButton& dragButton() const { return named<tavro::DragButton> ("DRAG MIDI"); }
+    tavro::ExportPanel& exportPanel() const { return named<tavro::ExportPanel> ("Save and export"); }
 
     juce::Button& button (const juce::String& name) { return named<juce::Button> (name); }
 
@@ -283,7 +283,7 @@ struct EditorHarness : ::testing::Test
 // Design coordinates of the centre of a roll cell.
 inline juce::Point<float> cellCentre (const vn::Melody& m, int step, int degree)
 {
-    constexpr auto roll = editorLayout::roll;
+    constexpr auto roll = tavro::editorLayout::roll;
     const float columnWidth = (float) roll.width / (float) m.length;
     const float rowHeight = (float) roll.height / (float) m.span();
     return { (float) roll.x + ((float) step + 0.5f) * columnWidth,

@@ -75,7 +75,7 @@ const juce::Colour panelOutlineColour { 0xff2d455b };
 const auto panelAreas = []
 {
     std::vector<juce::Rectangle<float>> areas;
-    for (const auto& panel : editorLayout::panels)
+    for (const auto& panel : tavro::editorLayout::panels)
         areas.push_back (TavroEditor::designArea (panel).toFloat());
     return areas;
 }();
@@ -89,7 +89,7 @@ TEST_P (EditorPaint, NotesAccentsAndRestsSitInTheirCells)
 
     // A rest is an outline at its degree: its left edge is drawn, its inside shows the row.
     const auto rest = cellCentre (phrase, 2, 2);
-    const float restLeft = (float) editorLayout::roll.x + 2.0f * 66.25f + 2.0f;
+    const float restLeft = (float) tavro::editorLayout::roll.x + 2.0f * 66.25f + 2.0f;
     EXPECT_LE (nearestAcross (restLeft - 0.5f, rest.y, restColour), distance (rowColour, restColour) / 2);
     EXPECT_LE (distance (at (rest.translated (-10.0f, 0.0f)), rowColour), 3);
 
@@ -109,7 +109,7 @@ TEST_P (EditorPaint, SelectedStepIsTinted)
 TEST_P (EditorPaint, PlayHeadFollowsThePhrasePosition)
 {
     // 1.125 quarter notes into a 4-quarter phrase: x = 92 + 1060 * 1.125 / 4 = 390.125, drawn at 390.
-    static_assert (editorLayout::roll.x == 92 && editorLayout::roll.width == 1060);
+    static_assert (tavro::editorLayout::roll.x == 92 && tavro::editorLayout::roll.width == 1060);
     const float y = cellCentre (phrase, 4, 4).y;
     render();
     const int withoutPlayHead = nearestAcross (390.0f, y, playHeadColour);

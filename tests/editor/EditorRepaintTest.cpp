@@ -129,7 +129,7 @@ struct EditorRepaint : EditorInWindow, ::testing::WithParamInterface<int>
         if (IsSkipped() || HasFatalFailure())
             return;
 
-        editor->setSize (GetParam(), GetParam() * editorLayout::canvasHeight / editorLayout::canvasWidth);
+        editor->setSize (GetParam(), GetParam() * tavro::editorLayout::canvasHeight / tavro::editorLayout::canvasWidth);
         editor->addAndMakeVisible (probe);
         probe.setBounds (editor->getLocalBounds());
         showInWindow();
@@ -181,7 +181,7 @@ struct EditorRepaint : EditorInWindow, ::testing::WithParamInterface<int>
         return design.transformedBy (editor->view()).getSmallestIntegerContainer().expanded (1);
     }
 
-    juce::Rectangle<int> pixelsOf (editorLayout::Box box) const { return pixelsOf (TavroEditor::designArea (box).toFloat()); }
+    juce::Rectangle<int> pixelsOf (tavro::editorLayout::Box box) const { return pixelsOf (TavroEditor::designArea (box).toFloat()); }
 
     void tickAt (double position, bool playing)
     {
@@ -287,7 +287,7 @@ TEST_P (EditorRepaint, PlayingTicksOnlyMoveThePlayHeadLine)
     settle();
 
     EXPECT_TRUE (probe.takePainted().isEmpty()) << "a playing tick painted the editor again";
-    const auto roll = TavroEditor::designArea (editorLayout::roll).toFloat();
+    const auto roll = TavroEditor::designArea (tavro::editorLayout::roll).toFloat();
     const auto lines = pixelsOf (roll.withX (224.0f).withWidth (1.0f)).getUnion (pixelsOf (roll.withX (290.0f).withWidth (1.0f)));
     const auto changed = differenceOf (before, onScreen());
     EXPECT_GT (changed.pixels, 0) << "the play head did not move on screen";
@@ -302,7 +302,7 @@ TEST_P (EditorRepaint, TransportChangesRepaintOnlyTheButtonAndTheStateLine)
     tickAt (-1.0, true);
     settle();
 
-    const auto captions = pixelsOf (editorLayout::playButton).getUnion (pixelsOf (editorLayout::transportState));
+    const auto captions = pixelsOf (tavro::editorLayout::playButton).getUnion (pixelsOf (tavro::editorLayout::transportState));
     const auto painted = probe.takePainted();
     EXPECT_FALSE (painted.isEmpty());
     EXPECT_TRUE (captions.contains (painted)) << painted.toString() << " is not within " << captions.toString();

@@ -35,7 +35,7 @@ struct Hit
 
 // Edges of the roll in design units: from its left and top edge up to one unit before its right
 // and bottom edge is inside. Rounding to whole units decides at fractions.
-constexpr auto roll = editorLayout::roll;
+constexpr auto roll = tavro::editorLayout::roll;
 constexpr float left = roll.x, right = roll.right(), top = roll.y, bottom = roll.bottom();
 constexpr float midX = left + 408.0f, midY = bottom - 92.0f; // step 6, degree 5
 constexpr float firstColumnEnd = left + (float) roll.width / 16.0f;

@@ -56,7 +56,7 @@ TEST_P (EditorSizes, CanvasIsScaledCentredAndShownInTheSizeList)
     // Controls are drawn and hit through the same transform as the painting.
     auto& play = *(&withID ("transportPlay"));
     const auto area = editor->getLocalArea (&play, play.getLocalBounds().toFloat());
-    constexpr auto design = editorLayout::playButton;
+    constexpr auto design = tavro::editorLayout::playButton;
     EXPECT_NEAR (area.getX(), (float) design.x * c.scale + c.offsetX, 1e-3);
     EXPECT_NEAR (area.getY(), (float) design.y * c.scale + c.offsetY, 1e-3);
     EXPECT_NEAR (area.getWidth(), (float) design.width * c.scale, 1e-3);
@@ -83,7 +83,7 @@ TEST_F (EditorWindow, OpensAtTheRememberedSize)
 // in one of the printed boxes, and every printed box but the painted ones holds one control.
 TEST_F (EditorWindow, EveryControlSitsInAPrintedBox)
 {
-    const auto nameOf = [] (const editorLayout::NamedBoxes& named, int i)
+    const auto nameOf = [] (const tavro::editorLayout::NamedBoxes& named, int i)
     { return named.isRow ? std::string (named.name) + "." + std::to_string (i) : std::string (named.name); };
 
     std::map<std::string, int> controlsIn;
@@ -93,12 +93,12 @@ TEST_F (EditorWindow, EveryControlSitsInAPrintedBox)
         // Not the window's resizing corner, the panels and the roll, which span the canvas, nor
         // what a control holds.
         const bool onCanvas = child->getParentComponent() == editor.get() ? child->isTransformed()
-                                                                          : dynamic_cast<EditorPanel*> (child->getParentComponent()) != nullptr;
-        if (! onCanvas || dynamic_cast<EditorPanel*> (child) != nullptr || dynamic_cast<PianoRoll*> (child) != nullptr)
+                                                                          : dynamic_cast<tavro::EditorPanel*> (child->getParentComponent()) != nullptr;
+        if (! onCanvas || dynamic_cast<tavro::EditorPanel*> (child) != nullptr || dynamic_cast<tavro::PianoRoll*> (child) != nullptr)
             continue;
 
         std::string where;
-        for (const auto& named : editorLayout::namedBoxes)
+        for (const auto& named : tavro::editorLayout::namedBoxes)
             for (int i = 0; i < named.boxes.count; ++i)
                 if (const auto b = named.boxes[i]; child->getBounds() == juce::Rectangle<int> (b.x, b.y, b.width, b.height))
                     where = nameOf (named, i);
@@ -109,7 +109,7 @@ TEST_F (EditorWindow, EveryControlSitsInAPrintedBox)
     }
 
     const std::set<std::string> painted { "canvas", "roll", "rollSection" };
-    for (const auto& named : editorLayout::namedBoxes)
+    for (const auto& named : tavro::editorLayout::namedBoxes)
         for (int i = 0; i < named.boxes.count && painted.count (named.name) == 0; ++i)
             EXPECT_EQ (controlsIn[nameOf (named, i)], 1) << nameOf (named, i);
 }
@@ -122,12 +122,12 @@ TEST_F (EditorWindow, TabVisitsTheControlsTopToBottomAndLeftToRight)
     for (auto* control : editor->createKeyboardFocusTraverser()->getAllComponents (editor.get()))
     {
         auto* parent = control->getParentComponent();
-        if ((parent == editor.get() && control->isTransformed()) || dynamic_cast<EditorPanel*> (parent) != nullptr)
+        if ((parent == editor.get() && control->isTransformed()) || dynamic_cast<tavro::EditorPanel*> (parent) != nullptr)
             visited.push_back (control->getBounds());
     }
 
     ASSERT_GT (visited.size(), 20u);
-    EXPECT_EQ (visited.front(), TavroEditor::designArea (editorLayout::inputBox));
+    EXPECT_EQ (visited.front(), TavroEditor::designArea (tavro::editorLayout::inputBox));
     const auto readingOrder = [] (juce::Rectangle<int> a, juce::Rectangle<int> b)
     { return std::make_pair (a.getY(), a.getX()) < std::make_pair (b.getY(), b.getX()); };
     EXPECT_TRUE (std::is_sorted (visited.begin(), visited.end(), readingOrder));

@@ -6,12 +6,15 @@
 
 #include <cstdlib>
 
-// Found by argument-dependent lookup, so outside the unnamed namespace.
+// Found by argument-dependent lookup, so in the action's own namespace.
+namespace tavro
+{
 static std::ostream& operator<< (std::ostream& out, ExportPanel::FileAction action)
 {
     const char* names[] = { "save MIDI", "save phrase", "open phrase" };
     return out << names[(size_t) action];
 }
+} // namespace tavro
 
 namespace
 {
@@ -22,7 +25,7 @@ const DesktopAtoms desktopAtoms;
 const juce::String succeeded = "Saved / loaded successfully";
 const juce::String failed = "File operation failed; phrase preserved.";
 
-using Action = ExportPanel::FileAction;
+using Action = tavro::ExportPanel::FileAction;
 constexpr auto saveMidi = Action::saveMidi;
 constexpr auto savePhrase = Action::savePhrase;
 constexpr auto openPhrase = Action::openPhrase;
@@ -164,7 +167,7 @@ TEST_F (FileActions, ExportTempoIsRoundedAndLimited)
     struct Case { double playback; int exported; };
     const Case cases[] = { { 128.6, 129 }, { 300.0, 240 }, { 20.0, 40 }, { 145.0, 145 }, { 127.5, 128 }, { 239.5, 240 }, { 39.4, 40 } };
     for (const auto& c : cases)
-        EXPECT_EQ (ExportPanel::exportTempo (c.playback), c.exported) << c.playback;
+        EXPECT_EQ (tavro::ExportPanel::exportTempo (c.playback), c.exported) << c.playback;
 }
 
 TEST_F (FileActions, SavePhraseWritesTheProcessorPhraseUnderATavroName)

@@ -389,13 +389,13 @@ TEST_F (LookButtonTest, TransportGlyphIsASquareExactlyForStop)
         button.control.setComponentID (c.componentId);
         button.control.setButtonText (c.text);
         button.control.setEnabled (c.enabled);
-        const auto r = renderButton (button.control, palette::accent, c.highlighted, c.down);
+        const auto r = renderButton (button.control, tavro::palette::accent, c.highlighted, c.down);
 
         const auto cy = (float) c.height / 2.0f;
         for (const auto& p : glyphProbes)
         {
             const auto covered = (c.glyph == Glyph::square && p.inSquare) || (c.glyph == Glyph::triangle && p.inTriangle);
-            EXPECT_EQ (r.at (p.x, cy + p.dy) == palette::bg, covered) << "at " << p.x << ", cy " << p.dy;
+            EXPECT_EQ (r.at (p.x, cy + p.dy) == tavro::palette::bg, covered) << "at " << p.x << ", cy " << p.dy;
         }
     }
 }
@@ -430,9 +430,9 @@ TEST_F (LookComboTest, FocusOutlineIsAccentWhateverTheOutlineColour)
     } cases[] {
         { Focus::none, false, juce::Colour (0xff466076), false },
         { Focus::none, true, changedOutline, false },
-        { Focus::control, false, palette::accent, true },
-        { Focus::control, true, palette::accent, true },
-        { Focus::child, true, palette::accent, true },
+        { Focus::control, false, tavro::palette::accent, true },
+        { Focus::control, true, tavro::palette::accent, true },
+        { Focus::child, true, tavro::palette::accent, true },
     };
 
     for (const auto& c : cases)
@@ -495,8 +495,8 @@ TEST_F (LookComboTest, ChevronIsAlwaysInk)
         ASSERT_TRUE (box.focus (c.focus));
 
         const auto r = renderBox (box.control);
-        EXPECT_TRUE (sameColour (r.at (width - 20.0f, height * 0.52f), palette::ink));
-        EXPECT_TRUE (sameColour (r.at (width - 14.0f, height * 0.52f), palette::ink));
+        EXPECT_TRUE (sameColour (r.at (width - 20.0f, height * 0.52f), tavro::palette::ink));
+        EXPECT_TRUE (sameColour (r.at (width - 14.0f, height * 0.52f), tavro::palette::ink));
         EXPECT_TRUE (sameColour (r.at (width - 17.0f, height * 0.44f), juce::Colour (0xff101c2a)));
     }
 }

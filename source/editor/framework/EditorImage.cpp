@@ -1,5 +1,8 @@
 #include "EditorImage.h"
 
+namespace tavro
+{
+
 void EditorImage::paint (juce::Graphics& g)
 {
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
@@ -66,3 +69,5 @@ bool EditorImage::invalidate (const juce::Rectangle<int>& area)
         validArea.subtract (area);
     return true;
 }
+
+} // namespace tavro

@@ -10,6 +10,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace tavro
+{
+
 class EditorImage final : public juce::CachedComponentImage
 {
 public:
@@ -49,3 +52,5 @@ private:
     juce::RectangleList<int> validArea; // in the component's coordinates
     bool keepingImage = false;
 };
+
+} // namespace tavro

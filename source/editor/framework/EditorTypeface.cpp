@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+namespace tavro
+{
+
 namespace
 {
 // The framework's own choice of flags: the font's design units, its outlines untouched.
@@ -345,7 +348,7 @@ juce::StringArray EditorTypeface::frameworkFontDirectories()
 std::vector<EditorTypeface::KnownFace> EditorTypeface::facesIn (const juce::StringArray& folders)
 {
     const Library library (newLibrary(), FT_Done_FreeType);
-    return library != nullptr ? ::facesIn (library.get(), folders) : std::vector<KnownFace>();
+    return library != nullptr ? tavro::facesIn (library.get(), folders) : std::vector<KnownFace>();
 }
 
 juce::Typeface::Ptr EditorTypeface::create (const juce::Font& font, const std::vector<KnownFace>& faces)
@@ -454,3 +457,5 @@ float EditorTypeface::kerningBetween (unsigned int leftGlyph, unsigned int right
         return 0.0f;
     return (float) kerning.x / unitsPerHeight;
 }
+
+} // namespace tavro

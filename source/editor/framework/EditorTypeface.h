@@ -21,6 +21,9 @@
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
 
+namespace tavro
+{
+
 class EditorTypeface final : public juce::CustomTypeface
 {
 public:
@@ -74,3 +77,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (EditorTypeface)
 };
+
+} // namespace tavro

@@ -3,6 +3,9 @@
 
 #include <vector>
 
+namespace tavro
+{
+
 namespace
 {
 // Lives exactly as long as the framework's glyph cache: both go when the framework shuts down.
@@ -40,3 +43,5 @@ void makeRoomForEditorGlyphs()
 
     GlyphCacheGrown::marker = new GlyphCacheGrown();
 }
+
+} // namespace tavro

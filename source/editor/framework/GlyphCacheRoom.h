@@ -4,4 +4,9 @@
 
 #include "FrameworkVersion.h"
 
+namespace tavro
+{
+
 void makeRoomForEditorGlyphs();
+
+} // namespace tavro

@@ -12,6 +12,9 @@ namespace juce
 extern ::Window juce_messageWindowHandle;
 } // namespace juce
 
+namespace tavro
+{
+
 void handOverQueuedWindowEvents()
 {
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
@@ -33,8 +36,15 @@ void handOverQueuedWindowEvents()
     x->xFlush (display);
 }
 
+} // namespace tavro
+
 #else
 
+namespace tavro
+{
+
 void handOverQueuedWindowEvents() {}
+
+} // namespace tavro
 
 #endif

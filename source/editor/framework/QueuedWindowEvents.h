@@ -10,6 +10,11 @@
 
 #include "FrameworkVersion.h"
 
+namespace tavro
+{
+
 // When events wait in the queue, has the server send the framework an event that it drops, so that
 // the framework reads and handles everything queued before it. Cheap when nothing waits.
 void handOverQueuedWindowEvents();
+
+} // namespace tavro

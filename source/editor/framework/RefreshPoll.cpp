@@ -1,5 +1,8 @@
 #include "RefreshPoll.h"
 
+namespace tavro
+{
+
 RefreshPoll::RefreshPoll (juce::Component& component, int periodMilliseconds, std::function<void()> pollToCall)
     : watched (component),
       period (periodMilliseconds),
@@ -41,3 +44,5 @@ void RefreshPoll::pollNow()
     lastPoll = juce::Time::getMillisecondCounterHiRes();
     poll();
 }
+
+} // namespace tavro

@@ -13,6 +13,9 @@
 
 #include <functional>
 
+namespace tavro
+{
+
 class RefreshPoll final : private juce::Timer,
                           private juce::ComponentListener
 {
@@ -32,3 +35,5 @@ private:
     double lastPoll = 0.0; // millisecond counter
     juce::VBlankAttachment refreshes;
 };
+
+} // namespace tavro
