@@ -26,6 +26,9 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+namespace tavro
+{
+
 namespace
 {
 
@@ -89,7 +92,7 @@ bool gestureUnderWay()
 
 } // namespace
 
-class TavroStandaloneApp final : public juce::JUCEApplication
+class StandaloneApp final : public juce::JUCEApplication
 {
 public:
     const juce::String getApplicationName() override { return JucePlugin_Name; }
@@ -99,10 +102,10 @@ public:
 
     void initialise (const juce::String&) override
     {
-        settings = std::make_unique<tavro::SettingsFile> (settingsLocation (getApplicationName()));
+        settings = std::make_unique<SettingsFile> (settingsLocation (getApplicationName()));
         const auto opened = settings->open();
         settings->onChange = [this] { debounce.changed (juce::Time::getMillisecondCounterHiRes()); };
-        quitSignals = std::make_unique<tavro::QuitSignals> ([this] { systemRequestedQuit(); });
+        quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
 
         window = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
@@ -111,10 +114,10 @@ public:
         window->setVisible (true);
 
         reportOpening (opened);
-        settingsPoll = std::make_unique<tavro::RefreshPoll> (*window, pollMilliseconds, [this]
+        settingsPoll = std::make_unique<RefreshPoll> (*window, pollMilliseconds, [this]
                                                       {
                                                           pollSettings();
-                                                          tavro::handOverQueuedWindowEvents();
+                                                          handOverQueuedWindowEvents();
                                                       });
     }
 
@@ -183,12 +186,12 @@ private:
                                         : cannotSaveMessage());
     }
 
-    void reportOpening (tavro::SettingsFile::Opened opened)
+    void reportOpening (SettingsFile::Opened opened)
     {
-        if (opened == tavro::SettingsFile::Opened::setAside)
+        if (opened == SettingsFile::Opened::setAside)
             showStatus ("Unreadable settings kept as " + settings->getSetAsideFile().getFileName()
                         + "; started with defaults.");
-        else if (opened == tavro::SettingsFile::Opened::cannotSave)
+        else if (opened == SettingsFile::Opened::cannotSave)
             showStatus (cannotSaveMessage());
     }
 
@@ -204,14 +207,16 @@ private:
             editor->showStatus (text);
     }
 
-    std::unique_ptr<tavro::SettingsFile> settings;
-    std::unique_ptr<tavro::QuitSignals> quitSignals;
+    std::unique_ptr<SettingsFile> settings;
+    std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
-    std::unique_ptr<tavro::RefreshPoll> settingsPoll;
-    tavro::SaveDebounce debounce;
+    std::unique_ptr<RefreshPoll> settingsPoll;
+    SaveDebounce debounce;
     std::optional<StateContents> lastContents;
 };
 
-JUCE_CREATE_APPLICATION_DEFINE (TavroStandaloneApp)
+} // namespace tavro
+
+JUCE_CREATE_APPLICATION_DEFINE (tavro::StandaloneApp)
 
 #endif

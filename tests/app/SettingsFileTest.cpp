@@ -12,6 +12,7 @@
 
 namespace
 {
+using tavro::SettingsFile;
 
 // Settings as the wrapper keeps them: device settings as XML, the plug-in state as base64.
 void fillLikeTheWrapper (juce::PropertySet& settings)
@@ -47,16 +48,16 @@ TEST_F (SettingsFileTest, ReadsWhatTheFrameworksPropertiesFileWrote)
     juce::PropertySet expected;
     fillLikeTheWrapper (expected);
 
-    tavro::SettingsFile settings (settingsFile);
-    EXPECT_EQ (settings.open(), tavro::SettingsFile::Opened::restored);
+    SettingsFile settings (settingsFile);
+    EXPECT_EQ (settings.open(), SettingsFile::Opened::restored);
     EXPECT_EQ (settings.getAllProperties(), expected.getAllProperties());
     EXPECT_FALSE (settings.hasUnsavedChanges());
 }
 
 TEST_F (SettingsFileTest, WritesWhatTheFrameworksPropertiesFileReads)
 {
-    tavro::SettingsFile settings (settingsFile);
-    ASSERT_EQ (settings.open(), tavro::SettingsFile::Opened::noFile);
+    SettingsFile settings (settingsFile);
+    ASSERT_EQ (settings.open(), SettingsFile::Opened::noFile);
     fillLikeTheWrapper (settings);
     ASSERT_TRUE (settings.save());
 
@@ -68,8 +69,8 @@ TEST_F (SettingsFileTest, WritesWhatTheFrameworksPropertiesFileReads)
 
 TEST_F (SettingsFileTest, SavesIntoAFolderThatIsNotThereYet)
 {
-    tavro::SettingsFile settings (folder.getChildFile (".config").getChildFile ("Varnel TAVRO.settings"));
-    ASSERT_EQ (settings.open(), tavro::SettingsFile::Opened::noFile);
+    SettingsFile settings (folder.getChildFile (".config").getChildFile ("Varnel TAVRO.settings"));
+    ASSERT_EQ (settings.open(), SettingsFile::Opened::noFile);
     fillLikeTheWrapper (settings);
     EXPECT_TRUE (settings.save());
     EXPECT_TRUE (settings.getFile().existsAsFile());
@@ -77,7 +78,7 @@ TEST_F (SettingsFileTest, SavesIntoAFolderThatIsNotThereYet)
 
 TEST_F (SettingsFileTest, ReportsChangedValuesOnly)
 {
-    tavro::SettingsFile settings (settingsFile);
+    SettingsFile settings (settingsFile);
     int changes = 0;
     settings.onChange = [&changes] { ++changes; };
 
@@ -118,7 +119,7 @@ juce::MemoryBlock utf8 (const juce::String& text)
 // A file cut short as a full disk leaves it: the start of a good file.
 juce::MemoryBlock truncatedGoodFile (const juce::File& scratch)
 {
-    tavro::SettingsFile good (scratch);
+    SettingsFile good (scratch);
     fillLikeTheWrapper (good);
     good.save();
     juce::MemoryBlock bytes;
@@ -148,7 +149,7 @@ TEST_F (SettingsFileTest, SetsAsideEveryFileItCannotReadAndStartsEmpty)
         { "another root", [] { return utf8 ("<TAVRO/>"); } },
         { "not XML", [] { return utf8 ("filterState=abc"); } },
         { "larger than settings can be",
-          [] { return utf8 (propertiesDocument ("<VALUE name=\"x\" val=\"" + juce::String::repeatedString ("a", (int) tavro::SettingsFile::maxBytes) + "\"/>")); } },
+          [] { return utf8 (propertiesDocument ("<VALUE name=\"x\" val=\"" + juce::String::repeatedString ("a", (int) SettingsFile::maxBytes) + "\"/>")); } },
         { "cut short by a full disk", [this] { return truncatedGoodFile (file ("scratch")); } },
         // Plug-in states whose base64 size the framework's decoder would take as negative.
         { "negative state size", [] { return utf8 (propertiesDocument ("<VALUE name=\"filterState\" val=\"-1.AAAA\"/>")); } },
@@ -161,8 +162,8 @@ TEST_F (SettingsFileTest, SetsAsideEveryFileItCannotReadAndStartsEmpty)
         const auto bytes = unreadable.bytes();
         ASSERT_TRUE (settingsFile.replaceWithData (bytes.getData(), bytes.getSize()));
 
-        tavro::SettingsFile settings (settingsFile);
-        EXPECT_EQ (settings.open(), tavro::SettingsFile::Opened::setAside);
+        SettingsFile settings (settingsFile);
+        EXPECT_EQ (settings.open(), SettingsFile::Opened::setAside);
         EXPECT_EQ (settings.getAllProperties().size(), 0);
         EXPECT_FALSE (settingsFile.exists());
 
@@ -203,14 +204,14 @@ TEST_F (SettingsFileTest, ReadsBackEveryValueItWrote)
         { "shouldMuteInput", "1" },
         { "empty", "" },
     };
-    tavro::SettingsFile writer (settingsFile);
+    SettingsFile writer (settingsFile);
     fillLikeTheWrapper (writer);
     for (const auto& [name, value] : values)
         writer.setValue (name, value);
     ASSERT_TRUE (writer.save());
 
-    tavro::SettingsFile reader (settingsFile);
-    ASSERT_EQ (reader.open(), tavro::SettingsFile::Opened::restored);
+    SettingsFile reader (settingsFile);
+    ASSERT_EQ (reader.open(), SettingsFile::Opened::restored);
     for (const auto& [name, value] : values)
         EXPECT_EQ (reader.getValue (name), value) << name;
     EXPECT_EQ (reader.getAllProperties(), writer.getAllProperties());
@@ -227,8 +228,8 @@ TEST_F (SettingsFileTest, NeverReadsNorReplacesWhatIsNoRegularFile)
     for (const auto& path : { fifo, directory })
     {
         SCOPED_TRACE (path.getFileName());
-        tavro::SettingsFile settings (path);
-        EXPECT_EQ (settings.open(), tavro::SettingsFile::Opened::cannotSave);
+        SettingsFile settings (path);
+        EXPECT_EQ (settings.open(), SettingsFile::Opened::cannotSave);
         fillLikeTheWrapper (settings);
         EXPECT_FALSE (settings.canSave());
         EXPECT_FALSE (settings.save());
@@ -251,8 +252,8 @@ TEST_F (SettingsFileTest, SetsAsideTheFileBehindALinkAndKeepsTheLink)
     ASSERT_TRUE (kept.replaceWithText ("not XML"));
     ASSERT_TRUE (kept.createSymbolicLink (settingsFile, false));
 
-    tavro::SettingsFile settings (settingsFile);
-    EXPECT_EQ (settings.open(), tavro::SettingsFile::Opened::setAside);
+    SettingsFile settings (settingsFile);
+    EXPECT_EQ (settings.open(), SettingsFile::Opened::setAside);
     EXPECT_EQ (settings.getSetAsideFile().getParentDirectory(), kept.getParentDirectory());
     EXPECT_EQ (settings.getSetAsideFile().loadFileAsString(), juce::String ("not XML"));
 
@@ -260,12 +261,12 @@ TEST_F (SettingsFileTest, SetsAsideTheFileBehindALinkAndKeepsTheLink)
     ASSERT_TRUE (settings.save());
     EXPECT_TRUE (settingsFile.isSymbolicLink());
     EXPECT_EQ (settingsFile.getLinkedTarget(), kept);
-    EXPECT_EQ (tavro::SettingsFile (kept).open(), tavro::SettingsFile::Opened::restored);
+    EXPECT_EQ (SettingsFile (kept).open(), SettingsFile::Opened::restored);
 }
 
 TEST_F (SettingsFileTest, AFailedSaveKeepsThePreviousFile)
 {
-    tavro::SettingsFile settings (settingsFile);
+    SettingsFile settings (settingsFile);
     settings.setValue ("windowX", 1);
     ASSERT_TRUE (settings.save());
     const auto previous = settingsFile.loadFileAsString();

@@ -10,10 +10,10 @@ holds() { nm -C "$1" | grep "$2" > /dev/null; }
 
 standalone="$1"
 shift
-holds "$standalone" "TavroStandaloneApp::initialise" || { echo "FAIL: the app does not run its own class" >&2; exit 1; }
+holds "$standalone" "tavro::StandaloneApp::initialise" || { echo "FAIL: the app does not run its own class" >&2; exit 1; }
 ! holds "$standalone" "StandaloneFilterApp" || { echo "FAIL: the app still holds the default application" >&2; exit 1; }
 for plugin in "$@"; do
-    ! holds "$plugin" "TavroStandaloneApp\|tavro::SettingsFile\|StandaloneFilterWindow" \
+    ! holds "$plugin" "tavro::StandaloneApp\|tavro::SettingsFile\|StandaloneFilterWindow" \
         || { echo "FAIL: $plugin holds the stand-alone app's code" >&2; exit 1; }
 done
 echo "PASS"

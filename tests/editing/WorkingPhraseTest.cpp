@@ -13,11 +13,12 @@
 
 namespace
 {
-using Transform = tavro::WorkingPhrase::Transform;
-using StepFlag = tavro::WorkingPhrase::StepFlag;
-using SettingsChange = tavro::WorkingPhrase::SettingsChange;
-using Refusal = tavro::WorkingPhrase::Refusal;
-using Modifiers = tavro::WorkingPhrase::Modifiers;
+using tavro::WorkingPhrase;
+using Transform = WorkingPhrase::Transform;
+using StepFlag = WorkingPhrase::StepFlag;
+using SettingsChange = WorkingPhrase::SettingsChange;
+using Refusal = WorkingPhrase::Refusal;
+using Modifiers = WorkingPhrase::Modifiers;
 
 // The processor's first phrase (Phrygian dominant, Flow / Goa, seed 1, 32 steps).
 const std::string firstPhrase = "0 1s 3 3r 0as 2r 3ras 2a 0s 2a 3 4r 0 2a 3ra 1a 0 2s 0 0 0a 0a 0s 0 0 0a 0 0r 0a 0s 0 2as";
@@ -52,7 +53,7 @@ struct WorkingPhraseTest : ::testing::Test
 {
     PhraseKept store;
     std::vector<Refusal> refusals;
-    tavro::WorkingPhrase editing { store, [this] (Refusal refusal) { refusals.push_back (refusal); } };
+    WorkingPhrase editing { store, [this] (Refusal refusal) { refusals.push_back (refusal); } };
 
     // Puts a phrase into the store the way a restored host state does, and takes it over.
     void adopt (const vn::Melody& phrase)
@@ -404,19 +405,19 @@ struct PressCase
 {
     const char* name;
     bool startLocked;
-    tavro::WorkingPhrase::Modifiers mods;
+    WorkingPhrase::Modifiers mods;
     std::string expected; // step 4 afterwards: degree, then r a s, then L when locked
 };
 
 // The keys and buttons of the cases: shift, alt, ctrl, command, right button. Ctrl is also the
 // command key here, as on every platform without a key of its own for commands.
-const tavro::WorkingPhrase::Modifiers plain {};
-const tavro::WorkingPhrase::Modifiers shift { true, false, false, false, false };
-const tavro::WorkingPhrase::Modifiers alt { false, true, false, false, false };
-const tavro::WorkingPhrase::Modifiers ctrl { false, false, true, true, false };
-const tavro::WorkingPhrase::Modifiers command { false, false, false, true, false };
-const tavro::WorkingPhrase::Modifiers right { false, false, false, false, true };
-const tavro::WorkingPhrase::Modifiers shiftCtrl { true, false, true, true, false };
+const WorkingPhrase::Modifiers plain {};
+const WorkingPhrase::Modifiers shift { true, false, false, false, false };
+const WorkingPhrase::Modifiers alt { false, true, false, false, false };
+const WorkingPhrase::Modifiers ctrl { false, false, true, true, false };
+const WorkingPhrase::Modifiers command { false, false, false, true, false };
+const WorkingPhrase::Modifiers right { false, false, false, false, true };
+const WorkingPhrase::Modifiers shiftCtrl { true, false, true, true, false };
 
 // Step 4 starts as degree 7, a rest; the press lands on degree 5.
 const PressCase pressCases[] = {
@@ -520,17 +521,17 @@ TEST (WorkingPhraseSelection, MovesToTheLastStepOfAShorterPhrase)
         m.length = 16;
         return m;
     };
-    using Arrival = std::function<void (PhraseKept&, tavro::WorkingPhrase&)>;
+    using Arrival = std::function<void (PhraseKept&, WorkingPhrase&)>;
     const std::pair<const char*, Arrival> arrivals[] = {
-        { "a settings change", [&] (PhraseKept&, tavro::WorkingPhrase& e) { e.changeSettings (shorter (e.melody()), "1"); } },
+        { "a settings change", [&] (PhraseKept&, WorkingPhrase& e) { e.changeSettings (shorter (e.melody()), "1"); } },
         { "a phrase changed elsewhere",
-          [&] (PhraseKept& s, tavro::WorkingPhrase& e)
+          [&] (PhraseKept& s, WorkingPhrase& e)
           {
               s.setMelody (shorter (s.melody()));
               e.adoptOutsideChange();
           } },
         { "a loaded phrase",
-          [&] (PhraseKept& s, tavro::WorkingPhrase& e)
+          [&] (PhraseKept& s, WorkingPhrase& e)
           {
               const auto before = e.melody();
               s.setMelody (shorter (before));
@@ -542,7 +543,7 @@ TEST (WorkingPhraseSelection, MovesToTheLastStepOfAShorterPhrase)
     {
         SCOPED_TRACE (name);
         PhraseKept store;
-        tavro::WorkingPhrase editing { store, [] (Refusal) {} };
+        WorkingPhrase editing { store, [] (Refusal) {} };
         editing.moveSelection (31);
 
         arrive (store, editing);

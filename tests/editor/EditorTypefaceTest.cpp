@@ -15,6 +15,7 @@
 
 namespace
 {
+using tavro::EditorTypeface;
 // Kerning pairs first, so that each is laid out before its second character was ever loaded.
 const char* const texts[] {
     "AV", "To", "Ty", "Yo", "Wa", "LT", "P.", "AVAWAY", "Tavro", "F,", "r.",
@@ -105,9 +106,9 @@ struct EditorTypefaceTest : ::testing::Test
     static std::pair<juce::Font, juce::Font> fontsFor (float height, int style)
     {
         const juce::Font framework (height, style);
-        const auto editor = tavro::EditorTypeface::forEditor (framework);
-        EXPECT_EQ (dynamic_cast<tavro::EditorTypeface*> (framework.getTypefacePtr().get()), nullptr);
-        EXPECT_NE (dynamic_cast<tavro::EditorTypeface*> (editor.getTypefacePtr().get()), nullptr)
+        const auto editor = EditorTypeface::forEditor (framework);
+        EXPECT_EQ (dynamic_cast<EditorTypeface*> (framework.getTypefacePtr().get()), nullptr);
+        EXPECT_NE (dynamic_cast<EditorTypeface*> (editor.getTypefacePtr().get()), nullptr)
             << "the editor's typeface was not made; the comparison would be with the framework's own";
         return { framework, editor };
     }
@@ -157,14 +158,14 @@ TEST_F (EditorTypefaceTest, LeavesOtherFontsAndMissingFilesToTheFramework)
 {
     const juce::Font italic (14.0f, juce::Font::italic);
     const juce::Font serif (juce::Font::getDefaultSerifFontName(), 14.0f, juce::Font::plain);
-    EXPECT_EQ (tavro::EditorTypeface::forEditor (italic).getTypefaceName(), italic.getTypefaceName());
-    EXPECT_EQ (tavro::EditorTypeface::forEditor (serif).getTypefaceName(), serif.getTypefaceName());
-    EXPECT_EQ (tavro::EditorTypeface::create (italic, tavro::EditorTypeface::facesIn (tavro::EditorTypeface::frameworkFontDirectories())), nullptr);
+    EXPECT_EQ (EditorTypeface::forEditor (italic).getTypefaceName(), italic.getTypefaceName());
+    EXPECT_EQ (EditorTypeface::forEditor (serif).getTypefaceName(), serif.getTypefaceName());
+    EXPECT_EQ (EditorTypeface::create (italic, EditorTypeface::facesIn (EditorTypeface::frameworkFontDirectories())), nullptr);
 
-    EXPECT_EQ (tavro::EditorTypeface::create (juce::Font (14.0f), {}), nullptr);
+    EXPECT_EQ (EditorTypeface::create (juce::Font (14.0f), {}), nullptr);
     const auto emptyFolder = juce::File::createTempFile ("fonts");
     ASSERT_TRUE (emptyFolder.createDirectory());
-    EXPECT_TRUE (tavro::EditorTypeface::facesIn ({ emptyFolder.getFullPathName() }).empty());
+    EXPECT_TRUE (EditorTypeface::facesIn ({ emptyFolder.getFullPathName() }).empty());
     emptyFolder.deleteRecursively();
 }
 // The look draws toggles itself only to give their captions the editor's typeface.
@@ -204,7 +205,7 @@ TEST_F (EditorTypefaceTest, TogglesDrawAsTheStockToggle)
 TEST_F (EditorTypefaceTest, SeedFieldDrawsAsTheFrameworksTextField)
 {
     TavroLook look;
-    const auto font = tavro::EditorTypeface::forEditor (juce::Font (14.0f));
+    const auto font = EditorTypeface::forEditor (juce::Font (14.0f));
     juce::TextEditor textField;
     tavro::SeedField seedField;
     textField.setFont (font);
@@ -276,8 +277,8 @@ TEST_P (EditorTypefaceFontSets, ChoosesTheFrameworksFace)
     for (const auto style : styles)
     {
         const juce::Font framework (14.0f, style);
-        const auto editor = tavro::EditorTypeface::forEditor (framework);
-        ASSERT_NE (dynamic_cast<tavro::EditorTypeface*> (editor.getTypefacePtr().get()), nullptr);
+        const auto editor = EditorTypeface::forEditor (framework);
+        ASSERT_NE (dynamic_cast<EditorTypeface*> (editor.getTypefacePtr().get()), nullptr);
         expectSameFace (*editor.getTypefacePtr(), *framework.getTypefacePtr());
         for (const auto* text : { "AVATAR", "Tavro 0123456789", "MONITOR SOUND" })
         {
