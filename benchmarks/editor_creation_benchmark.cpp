@@ -37,8 +37,8 @@ struct EmptyEditor : juce::AudioProcessorEditor
 
     void paint (juce::Graphics& g) override
     {
-        g.fillAll (palette::bg);
-        g.setColour (palette::ink);
+        g.fillAll (tavro::palette::bg);
+        g.setColour (tavro::palette::ink);
         g.setFont (juce::Font (15.0f, juce::Font::bold));
         g.drawText ("TAVRO", getLocalBounds().removeFromTop (40), juce::Justification::centred);
     }
