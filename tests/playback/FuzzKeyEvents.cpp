@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto& processor = fuzzedProcessor();
     processor.prepareToPlay (48000.0, blockSize);
     processor.requestTransport (TavroProcessor::TransportRequest::play);
-    hostParameter (processor, tavro::parameters::midiInput.id).setValueNotifyingHost (0.0f);
+    auto& mode = hostParameter (processor, tavro::parameters::midiInput.id);
+    mode.setValueNotifyingHost (0.0f);
 
     juce::AudioBuffer<float> audio (2, blockSize);
     juce::MidiBuffer midi;
@@ -102,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                 runBlock();
                 break;
             case 2:
-                mode->setValueNotifyingHost (mode->convertTo0to1 ((float) (head & 3)));
+                mode.setValueNotifyingHost (mode.convertTo0to1 ((float) (head & 3)));
                 break;
             default:
             {
