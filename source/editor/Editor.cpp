@@ -182,8 +182,8 @@ void TavroEditor::sync()
 void TavroEditor::timerCallback()
 {
     adoptOutsideChange();
-    transport.tick();
     const auto status = audioProcessor.playbackStatus();
+    transport.tick (status);
     groove.showTempoSource (status.following);
     pianoRoll.showPlayHead (status.phrasePosition);
 }

@@ -99,16 +99,15 @@ void TransportPanel::togglePlayback()
 }
 
 // Each control repaints itself when its text really changes, so an idle tick repaints nothing.
-void TransportPanel::tick()
+void TransportPanel::tick (const PlaybackStatus& status)
 {
-    showTransport();
+    showTransport (status);
     if (juce::Time::getMillisecondCounterHiRes() > statusUntil)
-        showTempoLine();
+        showTempoLine (status);
 }
 
-void TransportPanel::showTransport()
+void TransportPanel::showTransport (const PlaybackStatus& status)
 {
-    const auto status = processor.playbackStatus();
     const bool playing = status.playing;
 
     playButton.setButtonText (playing ? "STOP" : "PLAY");
@@ -119,9 +118,8 @@ void TransportPanel::showTransport()
     transportState.setText (state, juce::dontSendNotification);
 }
 
-TransportPanel::TempoLine TransportPanel::currentTempoLine() const
+TransportPanel::TempoLine TransportPanel::currentTempoLine (const PlaybackStatus& status) const
 {
-    const auto status = processor.playbackStatus();
     return { status.tempo,
              status.following,
              phrase.melody().length / 16,
@@ -130,9 +128,9 @@ TransportPanel::TempoLine TransportPanel::currentTempoLine() const
              processor.parameterValues().midiInput() == tavro::MidiInputMode::followScale };
 }
 
-void TransportPanel::showTempoLine()
+void TransportPanel::showTempoLine (const PlaybackStatus& status)
 {
-    const auto line = currentTempoLine();
+    const auto line = currentTempoLine (status);
     if (line == tempoLineShown)
         return;
 

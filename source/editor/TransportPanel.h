@@ -22,8 +22,9 @@ public:
     ~TransportPanel() override;
 
     void togglePlayback();
-    // The poll's part: the transport state, and the tempo line unless a message holds the line.
-    void tick();
+    // The poll's part, from the status the poll read: the transport state, and the tempo line
+    // unless a message holds the line.
+    void tick (const PlaybackStatus&);
     void showStatus (const juce::String&);
     // When the message shown last stops holding the status line (the millisecond counter).
     double statusHeldUntil() const noexcept { return statusUntil; }
@@ -34,7 +35,7 @@ public:
 private:
     void addParameterControls();
     void attachParameters();
-    void showTransport();
+    void showTransport (const PlaybackStatus&);
 
     // What the tempo line shows. Its text is built only when one of these changed: formatting it
     // on every tick was most of what an idle tick cost.
@@ -53,8 +54,8 @@ private:
                 && inputShift == o.inputShift && degrees == o.degrees;
         }
     };
-    TempoLine currentTempoLine() const;
-    void showTempoLine();
+    TempoLine currentTempoLine (const PlaybackStatus&) const;
+    void showTempoLine (const PlaybackStatus&);
     static juce::String inputShiftText (const TempoLine&);
 
     TavroProcessor& processor;
