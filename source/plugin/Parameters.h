@@ -5,9 +5,11 @@
 #pragma once
 
 #include "MidiInput.h"
+#include "PatternBank.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -47,12 +49,22 @@ inline constexpr Level level { "level", "Preview level", 0.0f, 0.5f, 0.18f };
 // The order of the choices is the order of the preview voices' tone table.
 inline constexpr Choice<3> tone { "tone", "Preview tone", { "Soft pluck", "Bright pluck", "Pure sine" }, 0 };
 inline constexpr Choice<midiInputModeNames.size()> midiInput { "midiInput", "MIDI input", midiInputModeNames, 0 };
+// The pattern of the bank that plays while the chain is off.
+inline constexpr Choice<vn::patternCount> pattern { "pattern", "Pattern", vn::patternNames, 0 };
+inline constexpr Switch chain { "chain", "Chain", false };
 
-// Every parameter id, in the host's order.
-inline constexpr std::array<const char*, 5> ids { follow.id, monitor.id, level.id, tone.id, midiInput.id };
+// Every parameter id, in the host's order. New parameters go at the end, where they leave the
+// index of every earlier one as hosts have stored it.
+inline constexpr std::array<const char*, 7> ids { follow.id, monitor.id, level.id, tone.id, midiInput.id, pattern.id, chain.id };
 
-// The parameter that states of the first release do not carry.
-inline constexpr const char* addedAfterFirstRelease = midiInput.id;
+// The parameters that states of the first release do not carry.
+inline constexpr std::array<const char*, 3> addedAfterFirstRelease { midiInput.id, pattern.id, chain.id };
+
+inline bool inFirstRelease (const juce::String& id)
+{
+    return std::none_of (addedAfterFirstRelease.begin(), addedAfterFirstRelease.end(),
+                         [&id] (const char* added) { return id == added; });
+}
 
 // The editor's tone box names the tones in its own words, one per choice of tone.
 inline constexpr std::array<const char*, tone.choices.size()> toneBoxTexts { "Soft lead", "Bright lead", "Pure sine" };
@@ -73,7 +85,9 @@ public:
           monitorValue (*state.getRawParameterValue (parameters::monitor.id)),
           levelValue (*state.getRawParameterValue (parameters::level.id)),
           toneValue (*state.getRawParameterValue (parameters::tone.id)),
-          midiInputValue (*state.getRawParameterValue (parameters::midiInput.id))
+          midiInputValue (*state.getRawParameterValue (parameters::midiInput.id)),
+          patternValue (*state.getRawParameterValue (parameters::pattern.id)),
+          chainValue (*state.getRawParameterValue (parameters::chain.id))
     {
     }
 
@@ -82,6 +96,9 @@ public:
     float level() const noexcept { return levelValue.load(); }
     int tone() const noexcept { return (int) toneValue.load(); }
     MidiInputMode midiInput() const noexcept { return (MidiInputMode) (int32_t) midiInputValue.load(); }
+    // Always a pattern of the bank.
+    int pattern() const noexcept { return std::clamp ((int) patternValue.load(), 0, vn::patternCount - 1); }
+    bool chain() const noexcept { return chainValue.load() > 0.5f; }
 
 private:
     const std::atomic<float>& followValue;
@@ -89,6 +106,8 @@ private:
     const std::atomic<float>& levelValue;
     const std::atomic<float>& toneValue;
     const std::atomic<float>& midiInputValue;
+    const std::atomic<float>& patternValue;
+    const std::atomic<float>& chainValue;
 };
 
 } // namespace tavro

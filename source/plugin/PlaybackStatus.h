@@ -23,6 +23,16 @@ struct PlaybackStatus
     // shift: semitones, or scale degrees in mode Follow scale.
     int32_t inputKey = HeldKeys::noKey;
     int32_t inputShift = 0;
+    // The pattern that plays, chained or not, and the one a switch waits for at the next bar
+    // line (noPattern while none waits).
+    int32_t playingPattern = 0;
+    int32_t pendingPattern = noPattern;
+    // While the chain plays: its entry and the pass through that entry's repeats, both from 0;
+    // noPattern otherwise.
+    int32_t chainEntry = noPattern;
+    int32_t chainPass = 0;
+
+    static constexpr int32_t noPattern = -1;
 };
 
 // The published status, one lock-free atomic a field: publishing stores, reading loads, and
@@ -43,6 +53,10 @@ public:
         phrasePosition.store (status.phrasePosition);
         inputKey.store (status.inputKey);
         inputShift.store (status.inputShift);
+        playingPattern.store (status.playingPattern);
+        pendingPattern.store (status.pendingPattern);
+        chainEntry.store (status.chainEntry);
+        chainPass.store (status.chainPass);
     }
 
     // Until the next block reports: not playing, and when `overrideEnds` without a local override.
@@ -56,7 +70,8 @@ public:
     PlaybackStatus read() const noexcept
     {
         return { playing.load(),  localOverride.load(), following.load(), tempo.load(),
-                 phrasePosition.load(), inputKey.load(), inputShift.load() };
+                 phrasePosition.load(), inputKey.load(), inputShift.load(), playingPattern.load(),
+                 pendingPattern.load(), chainEntry.load(), chainPass.load() };
     }
 
 private:
@@ -67,6 +82,10 @@ private:
     std::atomic<double> phrasePosition { PlaybackStatus {}.phrasePosition };
     std::atomic<int32_t> inputKey { PlaybackStatus {}.inputKey };
     std::atomic<int32_t> inputShift { PlaybackStatus {}.inputShift };
+    std::atomic<int32_t> playingPattern { PlaybackStatus {}.playingPattern };
+    std::atomic<int32_t> pendingPattern { PlaybackStatus {}.pendingPattern };
+    std::atomic<int32_t> chainEntry { PlaybackStatus {}.chainEntry };
+    std::atomic<int32_t> chainPass { PlaybackStatus {}.chainPass };
 
     static_assert (std::atomic<double>::is_always_lock_free && std::atomic<int32_t>::is_always_lock_free);
 };

@@ -4,9 +4,11 @@ TavroProcessor::TavroProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Preview", juce::AudioChannelSet::stereo(), true)),
       state (*this, nullptr, "TAVRO", parameters())
 {
+    vn::Melody phrase;
     phrase.scale = vn::phrygianDominant;
     phrase.style = vn::flowGoa;
     phrase.generate (false);
+    liveBank = vn::PatternBank::holding (phrase);
     playbackPhrase = phrase;
 
     if (wrapperType == wrapperType_LV2)
@@ -57,6 +59,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout TavroProcessor::parameters()
                                                              level.defaultValue));
     layout.add (choiceParameter (tavro::parameters::tone));
     layout.add (choiceParameter (tavro::parameters::midiInput));
+    layout.add (choiceParameter (tavro::parameters::pattern));
+    layout.add (switchParameter (tavro::parameters::chain));
     return layout;
 }
 
@@ -111,7 +115,7 @@ bool TavroProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 vn::Melody TavroProcessor::melody() const
 {
     const juce::SpinLock::ScopedLockType lock (phraseLock);
-    return phrase;
+    return liveBank.selectedPattern();
 }
 
 bool TavroProcessor::setMelody (const vn::Melody& candidate)
@@ -125,7 +129,24 @@ bool TavroProcessor::replacePhrase (const vn::Melody& candidate)
         return false;
 
     const juce::SpinLock::ScopedLockType lock (phraseLock);
-    phrase = candidate;
+    liveBank.patterns[(size_t) liveBank.selected] = candidate;
+    ++changeCounter;
+    return true;
+}
+
+vn::PatternBank TavroProcessor::bank() const
+{
+    const juce::SpinLock::ScopedLockType lock (phraseLock);
+    return liveBank;
+}
+
+bool TavroProcessor::setBank (const vn::PatternBank& candidate)
+{
+    if (! candidate.valid())
+        return false;
+
+    const juce::SpinLock::ScopedLockType lock (phraseLock);
+    liveBank = candidate;
     ++changeCounter;
     return true;
 }

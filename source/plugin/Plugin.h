@@ -14,7 +14,7 @@
 #include "Melody.h"
 #include "MidiInput.h"
 #include "Parameters.h"
-#include "PhraseStore.h"
+#include "BankStore.h"
 #include "PlaybackStatus.h"
 #include "PreviewVoices.h"
 #include "Sequencer.h"
@@ -26,7 +26,7 @@
 #include <atomic>
 
 class TavroProcessor : public juce::AudioProcessor,
-                       public vn::PhraseStore
+                       public vn::BankStore
 {
 public:
     TavroProcessor();
@@ -55,12 +55,17 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout&) const override;
 
-    // A copy of the live phrase. Any non-audio thread.
+    // A copy of the live phrase: the bank's selected pattern. Any non-audio thread.
     vn::Melody melody() const override;
 
-    // Replaces the live phrase when it is valid; false leaves everything unchanged. Any
-    // non-audio thread.
+    // Replaces the selected pattern when the phrase is valid; false leaves everything unchanged.
+    // Any non-audio thread.
     bool setMelody (const vn::Melody&) override;
+
+    // A copy of the live bank, and its replacement when valid (false leaves everything
+    // unchanged). Any non-audio thread.
+    vn::PatternBank bank() const override;
+    bool setBank (const vn::PatternBank&) override;
 
     // Phrase files: the phrase alone as MELODY XML. Message thread.
     bool savePhrase (const juce::File& file) const;
@@ -134,7 +139,7 @@ private:
         void applyTo (tavro::HeldKeys& keys) const noexcept;
     };
 
-    // Copies `candidate` into the live phrase under the lock when it is valid.
+    // Copies `candidate` into the selected pattern under the lock when it is valid.
     bool replacePhrase (const vn::Melody& candidate);
 
     // The steps of one audio block, in the order processBlock takes them.
@@ -159,12 +164,12 @@ private:
     SpanTransport spanTransport (const BlockTransport& transport, tavro::MidiInputMode mode, int offset) const noexcept;
     void addInputStatus (tavro::PlaybackStatus& status, tavro::MidiInputMode mode) const noexcept;
 
-    // The hand-over of the phrase. phrase and changeCounter are written by setMelody, loadPhrase
-    // and setStateInformation (non-audio threads, inside phraseLock, entered by spinning) and read
-    // by melody(), the state writers and the audio thread, which only tries the lock once per
-    // block and skips the hand-over when it is held.
+    // The hand-over of the bank. liveBank and changeCounter are written by setMelody, setBank,
+    // loadPhrase and setStateInformation (non-audio threads, inside phraseLock, entered by
+    // spinning) and read by melody(), bank(), the state writers and the audio thread, which only
+    // tries the lock once per block and skips the hand-over when it is held.
     mutable juce::SpinLock phraseLock;
-    vn::Melody phrase;
+    vn::PatternBank liveBank;
     int32_t changeCounter = 1;
 
     // The audio thread's own: written and read by processBlock, reset by prepareToPlay and

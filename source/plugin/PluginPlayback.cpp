@@ -107,7 +107,7 @@ void TavroProcessor::takeChangedPhrase() noexcept
     if (! lock.isLocked() || changeCounter == appliedChangeCounter)
         return;
 
-    playbackPhrase = phrase;
+    playbackPhrase = liveBank.selectedPattern();
     appliedChangeCounter = changeCounter;
     sequencer.restart = true;
 }

@@ -12,7 +12,7 @@ std::vector<vn::StoredParameter> TavroProcessor::storedParameters() const
         const auto& range = ranged.getNormalisableRange();
         stored.push_back ({ ranged.paramID, (double) range.start, (double) range.end,
                             (double) ranged.convertFrom0to1 (ranged.getDefaultValue()), ranged.isDiscrete(),
-                            ranged.paramID != tavro::parameters::addedAfterFirstRelease });
+                            tavro::parameters::inFirstRelease (ranged.paramID) });
     }
     return stored;
 }

@@ -70,10 +70,10 @@ TEST_F (ProcessorTest, PropertiesAndPrograms)
 TEST_F (ProcessorTest, ParametersInOrderWithTheirRanges)
 {
     const auto& params = processor.getParameters();
-    ASSERT_EQ (params.size(), 5);
-    const char* ids[] = { "follow", "monitor", "level", "tone", "midiInput" };
-    const char* names[] = { "Follow DAW", "Preview sound", "Preview level", "Preview tone", "MIDI input" };
-    for (int i = 0; i < 5; ++i)
+    ASSERT_EQ (params.size(), 7);
+    const char* ids[] = { "follow", "monitor", "level", "tone", "midiInput", "pattern", "chain" };
+    const char* names[] = { "Follow DAW", "Preview sound", "Preview level", "Preview tone", "MIDI input", "Pattern", "Chain" };
+    for (int i = 0; i < 7; ++i)
     {
         auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
         ASSERT_NE (p, nullptr);
@@ -91,6 +91,11 @@ TEST_F (ProcessorTest, ParametersInOrderWithTheirRanges)
     auto* input = dynamic_cast<juce::AudioParameterChoice*> (&hostParameter (processor, "midiInput"));
     ASSERT_NE (input, nullptr);
     EXPECT_EQ (input->choices, (juce::StringArray { "Off", "Transpose", "Follow scale", "Play while held" }));
+    auto* pattern = dynamic_cast<juce::AudioParameterChoice*> (&hostParameter (processor, "pattern"));
+    ASSERT_NE (pattern, nullptr);
+    EXPECT_EQ (pattern->choices, (juce::StringArray { "A", "B", "C", "D", "E", "F", "G", "H" }));
+    EXPECT_EQ (pattern->getIndex(), 0);
+    EXPECT_FALSE (hostParameter (processor, "chain").getValue() > 0.5f);
 }
 
 TEST_F (ProcessorTest, AcceptsOnlyNoInputWithStereoOrMonoOutput)
