@@ -131,5 +131,5 @@ TEST_F (EditorKeyboard, EveryControlHasATooltip)
             << (dynamic_cast<juce::Button*> (component) ? dynamic_cast<juce::Button*> (component)->getButtonText() : juce::String())
             << "\")";
     }
-    EXPECT_EQ (controls, 45);
+    EXPECT_EQ (controls, 40);
 }
