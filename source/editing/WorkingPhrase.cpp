@@ -177,6 +177,11 @@ void WorkingPhrase::setStepFlag (StepFlag flag, bool on)
     commit();
 }
 
+void WorkingPhrase::toggleStepFlag (StepFlag flag)
+{
+    setStepFlag (flag, ! flagOf (working.steps[(size_t) selection], flag));
+}
+
 void WorkingPhrase::transform (Transform mode)
 {
     checkpoint();

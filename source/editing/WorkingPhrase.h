@@ -100,6 +100,8 @@ public:
     bool applyStartingPoint (int id);
     void generate (bool variation);
     void setStepFlag (StepFlag, bool on);
+    // The flag of the selected step turned over, as its toggle's click would.
+    void toggleStepFlag (StepFlag);
     void transform (Transform);
 
     // Moves the newest phrase of one history into the other; false when there is none.

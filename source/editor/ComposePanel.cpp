@@ -36,6 +36,8 @@ ComposePanel::ComposePanel (WorkingPhrase& workingPhrase, PanelHost& window, juc
     // Opening the editor must not replace the producer's phrase: the first starting point is only
     // shown as selected, and a preset applies when the user picks one.
     startBox.setName ("Starting point");
+    startBox.setTooltip ("Set the scale, contour and groove of a style and create a melody from the current seed. "
+                         "Locked notes are preserved. Undo is available.");
     startBox.addItemList (namesOf (vn::startingPointNames), 1);
     startBox.setSelectedId (1, juce::dontSendNotification);
     startBox.onChange = [this] { startingPointChosen(); };

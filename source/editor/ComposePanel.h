@@ -2,6 +2,7 @@
 // settings of the phrase. Message thread only.
 #pragma once
 
+#include "ChoiceBox.h"
 #include "EditorPanel.h"
 #include "EditorSettings.h"
 #include "WorkingPhrase.h"
@@ -26,10 +27,10 @@ private:
 
     WorkingPhrase& phrase;
     PanelHost& host;
-    juce::ComboBox startBox;
+    ChoiceBox startBox;
     juce::TextButton generateButton { "GENERATE" }, variationButton { "VARIATION" };
     std::array<juce::Label, editorSettings::boxCount> labels;
-    std::array<juce::ComboBox, editorSettings::boxCount> boxes;
+    std::array<ChoiceBox, editorSettings::boxCount> boxes;
 };
 
 } // namespace tavro

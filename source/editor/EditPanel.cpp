@@ -12,6 +12,7 @@ EditPanel::EditPanel (WorkingPhrase& workingPhrase, PanelHost& window, juce::Loo
     place ("hintLine", { &hintLine });
     place ("undoButton", { &undoButton });
     place ("redoButton", { &redoButton });
+    place ("roll", { &rollFocus });
     place ("stepInfo", { &stepInfo });
     place ("stepToggles", { &stepToggles[0], &stepToggles[1], &stepToggles[2], &stepToggles[3] });
 
@@ -27,6 +28,8 @@ EditPanel::EditPanel (WorkingPhrase& workingPhrase, PanelHost& window, juce::Loo
         button->setName (button->getButtonText());
         button->setWantsKeyboardFocus (true);
     }
+    undoButton.setTooltip ("Take back the last change to the melody. Ctrl+Z also undoes.");
+    redoButton.setTooltip ("Bring back the change you took back. Ctrl+Shift+Z also redoes.");
     undoButton.onClick = [this] { if (phrase.history (false)) host.committed(); };
     redoButton.onClick = [this] { if (phrase.history (true)) host.committed(); };
 
@@ -35,15 +38,23 @@ EditPanel::EditPanel (WorkingPhrase& workingPhrase, PanelHost& window, juce::Loo
     {
         Flag flag;
         const char* caption;
+        const char* tooltip;
     };
-    constexpr std::array<StepToggle, 4> toggles { { { Flag::rest, "REST" },
-                                                    { Flag::accent, "ACCENT" },
-                                                    { Flag::slide, "SLIDE" },
-                                                    { Flag::lock, "LOCK" } } };
-    for (const auto& [flag, caption] : toggles)
+    constexpr std::array<StepToggle, 4> toggles { {
+        { Flag::rest, "REST", "Silence the selected step but keep its pitch. Shift-click a step or press R." },
+        { Flag::accent, "ACCENT", "Play the selected step louder. Right-click a step or press A." },
+        { Flag::slide, "SLIDE",
+          "Let the selected step overlap the next note. Your synth must support legato for glide. Ctrl-click a "
+          "step or press S." },
+        { Flag::lock, "LOCK",
+          "Keep the selected step as it is through Generate, Variation and the transforms. Alt-click a step or "
+          "press L." },
+    } };
+    for (const auto& [flag, caption, tooltip] : toggles)
     {
         auto& toggle = stepToggles[(size_t) flag];
         toggle.setButtonText (caption);
+        toggle.setTooltip (tooltip);
         toggle.onClick = [this, flag = flag, &toggle]
         {
             phrase.setStepFlag (flag, toggle.getToggleState());
@@ -67,6 +78,23 @@ void EditPanel::show()
 
     undoButton.setEnabled (phrase.canUndo());
     redoButton.setEnabled (phrase.canRedo());
+}
+
+EditPanel::RollFocus::RollFocus()
+{
+    setName ("Piano roll keys");
+    setWantsKeyboardFocus (true);
+    setInterceptsMouseClicks (false, false);
+}
+
+// Drawn over the roll's outer edge, in the colour that marks a focused button.
+void EditPanel::RollFocus::paint (juce::Graphics& g)
+{
+    if (! hasKeyboardFocus (false))
+        return;
+
+    g.setColour (palette::buttonFocusOutline);
+    g.drawRect (getLocalBounds().toFloat(), 2.0f);
 }
 
 void EditPanel::paint (juce::Graphics& g)

@@ -17,13 +17,22 @@ constexpr int tooltipDelayMilliseconds = 650;
 constexpr std::array<int, 6> sizePercents { 60, 75, 90, 100, 125, 150 };
 constexpr int fitScreenId = 1;
 
-bool isUndoLetter (const juce::KeyPress& key)
+// With Ctrl held the window system may deliver a control character as the text, so the key
+// code decides as well.
+bool isLetter (const juce::KeyPress& key, char upperCase)
 {
-    // With Ctrl held the window system may deliver a control character as the text, so the key
-    // code decides as well.
-    const auto isZ = [] (juce::juce_wchar c) { return c == 'z' || c == 'Z'; };
-    return isZ (key.getTextCharacter()) || isZ ((juce::juce_wchar) key.getKeyCode());
+    const auto matches = [upperCase] (juce::juce_wchar c) { return juce::CharacterFunctions::toUpperCase (c) == upperCase; };
+    return matches (key.getTextCharacter()) || matches ((juce::juce_wchar) key.getKeyCode());
 }
+
+bool isUndoLetter (const juce::KeyPress& key) { return isLetter (key, 'Z'); }
+
+// The keys of the step toggles, each the first letter of its caption.
+using StepFlag = tavro::WorkingPhrase::StepFlag;
+constexpr std::pair<char, StepFlag> stepFlagKeys[] { { 'R', StepFlag::rest },
+                                                     { 'A', StepFlag::accent },
+                                                     { 'S', StepFlag::slide },
+                                                     { 'L', StepFlag::lock } };
 } // namespace
 
 TavroEditor::TavroEditor (TavroProcessor& owner)
@@ -38,6 +47,9 @@ TavroEditor::TavroEditor (TavroProcessor& owner)
     // edges a little differently from a full repaint.
     setCachedComponentImage (image = new tavro::EditorImage (*this));
     setWantsKeyboardFocus (true);
+    // Tab goes round the editor's own controls, not on into a host's or the stand-alone
+    // window's.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     setLookAndFeel (&look);
     setResizable (true, true);
     using Size = TavroProcessor::EditorSize;
@@ -200,6 +212,25 @@ void TavroEditor::PointerWatch::mouseExit (const juce::MouseEvent&)
         editor.tooltips.reset();
 }
 
+// Keyboard focus stays with the command button or roll a press used, so that the arrows edit
+// the phrase after it (ChoiceBox); a press on a choice list hands it the keys.
+void TavroEditor::controlPressed (juce::Component& pressed)
+{
+    if (&pressed == &pianoRoll)
+    {
+        usedLast = &editNotes.rollKeys();
+        editNotes.rollKeys().grabKeyboardFocus();
+    }
+    else if (dynamic_cast<juce::Button*> (&pressed) != nullptr)
+    {
+        usedLast = &pressed;
+    }
+    else if (dynamic_cast<juce::ComboBox*> (&pressed) != nullptr)
+    {
+        usedLast = nullptr;
+    }
+}
+
 void TavroEditor::adoptOutsideChange()
 {
     if (workingPhrase.adoptOutsideChange())
@@ -252,6 +283,21 @@ void TavroEditor::takeTypedSeed()
         settingsChanged();
 }
 
+// R, A, S and L turn over the selected step's rest, accent, slide and lock, as its toggles do.
+bool TavroEditor::stepFlagKey (const juce::KeyPress& key)
+{
+    for (const auto& [letter, flag] : stepFlagKeys)
+    {
+        if (isLetter (key, letter))
+        {
+            workingPhrase.toggleStepFlag (flag);
+            sync();
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TavroEditor::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
@@ -263,6 +309,9 @@ bool TavroEditor::keyPressed (const juce::KeyPress& key)
             sync();
         return true;
     }
+
+    if (stepFlagKey (key))
+        return true;
 
     if (key == juce::KeyPress::spaceKey)
     {

@@ -8,6 +8,7 @@
 // phrase directly.
 #pragma once
 
+#include "ChoiceBox.h"
 #include "ComposePanel.h"
 #include "EditPanel.h"
 #include "EditorImage.h"
@@ -30,6 +31,7 @@
 #include <optional>
 
 class TavroEditor : public juce::AudioProcessorEditor,
+                    public tavro::ControlUsedLast,
                     private tavro::EditorImage::Owner,
                     private tavro::PianoRoll::Host,
                     private tavro::PanelHost
@@ -74,6 +76,12 @@ private:
     void sync();
     void adoptOutsideChange();
     void showRefusal (tavro::WorkingPhrase::Refusal);
+    void controlPressed (juce::Component&);
+    bool stepFlagKey (const juce::KeyPress&);
+
+    // ControlUsedLast
+    juce::Component* controlUsedLast() override { return usedLast.getComponent(); }
+    void forgetControlUsed() override { usedLast = nullptr; }
 
     // PanelHost
     void committed() override { sync(); }
@@ -116,7 +124,7 @@ private:
     const std::array<tavro::EditorPanel*, 6> panels { &transport, &compose, &groove, &editNotes, &seedAndTransforms,
                                                &saveAndExport };
 
-    juce::ComboBox inputBox, sizeBox;
+    tavro::ChoiceBox inputBox, sizeBox;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> inputAttachment;
 
     bool syncing = false;
@@ -124,12 +132,17 @@ private:
     tavro::EditorImage* image = nullptr; // owned by the component
     bool paintingImage = false;   // the play head is drawn over the image, not into it
 
-    // Creates the tooltip window while the pointer is over the editor or any of its controls.
+    // The command button or roll pressed last, which keeps the keyboard focus (ChoiceBox).
+    juce::Component::SafePointer<juce::Component> usedLast;
+
+    // Creates the tooltip window while the pointer is over the editor or any of its controls, and
+    // notes which control a press used.
     struct PointerWatch final : juce::MouseListener
     {
         explicit PointerWatch (TavroEditor& e) : editor (e) {}
         void mouseEnter (const juce::MouseEvent&) override;
         void mouseExit (const juce::MouseEvent&) override;
+        void mouseDown (const juce::MouseEvent& event) override { editor.controlPressed (*event.eventComponent); }
         TavroEditor& editor;
     };
     PointerWatch pointerWatch { *this };

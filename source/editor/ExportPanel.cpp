@@ -45,6 +45,9 @@ ExportPanel::ExportPanel (TavroProcessor& owner, WorkingPhrase& workingPhrase, P
     for (auto* button : std::initializer_list<juce::Button*> { &openPhraseButton, &savePhraseButton, &saveMidiButton, &dragButton })
         button->setWantsKeyboardFocus (true);
 
+    openPhraseButton.setTooltip ("Open a TAVRO phrase file. Undo returns to the melody you had.");
+    savePhraseButton.setTooltip ("Save this melody with all its settings as a TAVRO phrase file.");
+    saveMidiButton.setTooltip ("Save this melody as a MIDI file at the tempo in use, for any DAW or synth.");
     dragButton.setName ("DRAG MIDI");
     dragButton.setTooltip ("Drag this melody as a MIDI file onto a DAW instrument track. SAVE MIDI is the fallback.");
     dragButton.setColour (juce::TextButton::buttonColourId, palette::dragButtonBody);

@@ -156,10 +156,14 @@ juce::Font TavroLook::getComboBoxFont (juce::ComboBox& /*box*/)
     return EditorTypeface::forEditor ({ 14.0f, juce::Font::plain });
 }
 
-// As the stock toggle, with its caption in the editor's typeface.
+// As the stock toggle, with its caption in the editor's typeface, and the outline of a focused
+// text button around it while it has the keyboard focus, which the stock toggle does not show.
 void TavroLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool shouldDrawButtonAsHighlighted,
                                   bool shouldDrawButtonAsDown)
 {
+    if (button.hasKeyboardFocus (true))
+        drawRoundedOutline (g, insetArea (button, 1.0f), buttonCornerRadius, { palette::buttonFocusOutline, 2.0f });
+
     const auto fontHeight = std::min (15.0f, (float) button.getHeight() * 0.75f);
     const auto tickSize = fontHeight * 1.1f;
 

@@ -37,6 +37,10 @@ PianoRoll::PianoRoll (WorkingPhrase& workingPhrase, Host& window) : phrase (work
 {
     setName ("Piano roll");
     setComponentID ("pianoRoll");
+    setTooltip ("Click or drag to draw pitches; the step you click is selected. Arrows select a step and move its "
+                "pitch; R, A, S and L set rest, accent, slide and lock.");
+    // A press focuses the roll's keyboard stop, which the window places among the panels' controls.
+    setMouseClickGrabsKeyboardFocus (false);
     setBounds (0, 0, editorLayout::canvasWidth, editorLayout::canvasHeight);
 }
 

@@ -20,7 +20,8 @@
 namespace tavro
 {
 
-class PianoRoll final : public juce::Component
+class PianoRoll final : public juce::Component,
+                        public juce::SettableTooltipClient
 {
 public:
     // What the roll asks of the window that holds it.

@@ -27,13 +27,23 @@ TransformPanel::TransformPanel (WorkingPhrase& workingPhrase, PanelHost& host, j
     seedField.onTextChange = [&host] { host.settingsChanged(); };
 
     using Transform = WorkingPhrase::Transform;
-    const std::pair<juce::TextButton*, Transform> transforms[] { { &reverseButton, Transform::reverse },
-                                                                 { &rotateButton, Transform::rotate },
-                                                                 { &degreeUpButton, Transform::degreeUp },
-                                                                 { &degreeDownButton, Transform::degreeDown } };
-    for (const auto& [button, mode] : transforms)
+    struct TransformButton
+    {
+        juce::TextButton* button;
+        Transform mode;
+        const char* tooltip;
+    };
+    const TransformButton transforms[] {
+        { &reverseButton, Transform::reverse, "Play the melody backwards. Locked notes stay in place. Undo is available." },
+        { &rotateButton, Transform::rotate,
+          "Move every note one step later; the last one wraps to the start. Locked notes stay in place." },
+        { &degreeUpButton, Transform::degreeUp, "Raise every unlocked note by one step of the scale." },
+        { &degreeDownButton, Transform::degreeDown, "Lower every unlocked note by one step of the scale." },
+    };
+    for (const auto& [button, mode, tooltip] : transforms)
     {
         button->setName (button->getButtonText());
+        button->setTooltip (tooltip);
         button->setWantsKeyboardFocus (true);
         button->onClick = [this, &host, mode = mode]
         {

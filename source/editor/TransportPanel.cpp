@@ -41,6 +41,8 @@ void TransportPanel::addParameterControls()
     playButton.setName ("Play or stop melody");
     playButton.setComponentID ("transportPlay");
     playButton.setWantsKeyboardFocus (true);
+    // First in the panel as it reads, although the toggles beside it start higher.
+    playButton.setExplicitFocusOrder (1);
     playButton.setTooltip ("Play or stop TAVRO. Audition at the DAW tempo even when its transport is stopped. "
                            "Space also toggles playback.");
     playButton.setColour (juce::TextButton::buttonColourId, palette::accent);

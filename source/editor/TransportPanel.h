@@ -3,6 +3,7 @@
 // shows the tempo line, or a message for a few seconds. Message thread only.
 #pragma once
 
+#include "ChoiceBox.h"
 #include "EditorPanel.h"
 #include "Plugin.h"
 #include "WorkingPhrase.h"
@@ -64,7 +65,7 @@ private:
     juce::TextButton playButton { "PLAY" };
     juce::Label transportState, statusLine;
     juce::ToggleButton followToggle { "SYNC TO DAW" }, monitorToggle { "MONITOR SOUND" };
-    juce::ComboBox toneBox;
+    ChoiceBox toneBox;
     juce::Slider levelSlider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> followAttachment, monitorAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> toneAttachment;

@@ -115,7 +115,7 @@ TEST_F (EditorWindow, EveryControlSitsInAPrintedBox)
 }
 
 // Tab moves through the canvas's controls as they read: top to bottom, and left to right within
-// a line, the header's boxes first.
+// a line (controls side by side whose heights overlap), the header's boxes first.
 TEST_F (EditorWindow, TabVisitsTheControlsTopToBottomAndLeftToRight)
 {
     std::vector<juce::Rectangle<int>> visited; // design bounds, in the order Tab reaches them
@@ -128,9 +128,14 @@ TEST_F (EditorWindow, TabVisitsTheControlsTopToBottomAndLeftToRight)
 
     ASSERT_GT (visited.size(), 20u);
     EXPECT_EQ (visited.front(), TavroEditor::designArea (tavro::editorLayout::inputBox));
-    const auto readingOrder = [] (juce::Rectangle<int> a, juce::Rectangle<int> b)
-    { return std::make_pair (a.getY(), a.getX()) < std::make_pair (b.getY(), b.getX()); };
-    EXPECT_TRUE (std::is_sorted (visited.begin(), visited.end(), readingOrder));
+    for (size_t i = 1; i < visited.size(); ++i)
+    {
+        const auto before = visited[i - 1];
+        const auto next = visited[i];
+        const bool sameLine = next.getY() < before.getBottom() && before.getY() < next.getBottom();
+        EXPECT_TRUE (sameLine ? next.getX() > before.getX() : next.getY() >= before.getBottom())
+            << before.toString() << " then " << next.toString();
+    }
 }
 
 TEST_F (EditorWindow, OpeningNeverGrowsBeyondTheRememberedScale)
@@ -208,8 +213,11 @@ TEST_F (EditorWindow, ControlsCarryTheirNamesAndTooltips)
         { "DRAG MIDI", "Drag this melody as a MIDI file onto a DAW instrument track. SAVE MIDI is the fallback." },
         { "Play or stop melody", "Play or stop TAVRO. Audition at the DAW tempo even when its transport is stopped. "
                                  "Space also toggles playback." },
-        { "UNDO", "" },
-        { "OPEN PHRASE", "" },
+        { "UNDO", "Take back the last change to the melody. Ctrl+Z also undoes." },
+        { "OPEN PHRASE", "Open a TAVRO phrase file. Undo returns to the melody you had." },
+        { "REVERSE", "Play the melody backwards. Locked notes stay in place. Undo is available." },
+        { "Piano roll", "Click or drag to draw pitches; the step you click is selected. Arrows select a step and "
+                        "move its pitch; R, A, S and L set rest, accent, slide and lock." },
     };
 
     for (const auto& c : controls)
