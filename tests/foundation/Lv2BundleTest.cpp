@@ -101,8 +101,9 @@ TEST (Lv2Bundle, ScalePointsCarryTheValuesThatSelectTheirLabels)
             EXPECT_EQ ((int) lilv_nodes_size (points.get()), parameter->getNumSteps());
         }
     }
-    // "follow" and "monitor" have two points each, "tone" three, "midiInput" four.
-    EXPECT_EQ (pointsSeen, 11);
+    // "follow", "monitor" and "chain" have two points each, "tone" three, "midiInput" four,
+    // "pattern" eight.
+    EXPECT_EQ (pointsSeen, 21);
 }
 
 namespace
