@@ -200,6 +200,20 @@ void TavroEditor::PointerWatch::mouseExit (const juce::MouseEvent&)
         editor.tooltips.reset();
 }
 
+void TavroEditor::PointerWatch::mouseDown (const juce::MouseEvent&)
+{
+    editor.transport.producerActed();
+}
+
+void TavroEditor::keepUndoStepOfReplacedPhrase()
+{
+    if (workingPhrase.melody() == audioProcessor.melody())
+        return;
+
+    workingPhrase.takeLoadedPhrase (workingPhrase.melody());
+    sync();
+}
+
 void TavroEditor::adoptOutsideChange()
 {
     if (workingPhrase.adoptOutsideChange())
@@ -254,6 +268,7 @@ void TavroEditor::takeTypedSeed()
 
 bool TavroEditor::keyPressed (const juce::KeyPress& key)
 {
+    transport.producerActed();
     const auto mods = key.getModifiers();
     if (mods.isAnyModifierKeyDown())
     {
