@@ -7,12 +7,14 @@
 // Threads: message thread only. The wrapper's audio callback never reaches anything here.
 #include <juce_core/system/juce_TargetPlatform.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 #if JucePlugin_Build_Standalone
 
 #include "Editor.h"
+#include "FileReplace.h"
 #include "Plugin.h"
 #include "QueuedWindowEvents.h"
 #include "QuitSignals.h"
@@ -90,6 +92,66 @@ bool gestureUnderWay()
     return juce::Desktop::getInstance().getNumDraggingMouseSources() > 0;
 }
 
+// Where the plug-in state from before a reset is kept, beside the settings file, in the form that
+// the Options menu's "Load a saved state..." reads back.
+juce::File beforeResetFile (const juce::File& settingsFile)
+{
+    return settingsFile.getSiblingFile (settingsFile.getFileNameWithoutExtension() + ".before-reset");
+}
+
+bool audioOutputOpen (juce::AudioDeviceManager& devices)
+{
+    auto* device = devices.getCurrentAudioDevice();
+    return device != nullptr && device->isPlaying() && device->getActiveOutputChannels().countNumberOfSetBits() > 0;
+}
+
+// The wrapper's window with its Options menu as the wrapper builds it, except that the reset is
+// left to the app, which asks first and keeps what the reset replaces.
+class AppWindow final : public juce::StandaloneFilterWindow
+{
+public:
+    using juce::StandaloneFilterWindow::StandaloneFilterWindow;
+
+    std::function<void()> onResetChosen;
+
+private:
+    enum MenuItem
+    {
+        audioSettings = 1,
+        saveState,
+        loadState,
+        reset
+    };
+
+    void buttonClicked (juce::Button*) override
+    {
+        juce::PopupMenu menu;
+        menu.addItem (audioSettings, TRANS ("Audio/MIDI Settings..."));
+        menu.addSeparator();
+        menu.addItem (saveState, TRANS ("Save current state..."));
+        menu.addItem (loadState, TRANS ("Load a saved state..."));
+        menu.addSeparator();
+        menu.addItem (reset, TRANS ("Reset to default state"));
+
+        menu.showMenuAsync (juce::PopupMenu::Options(), [window = juce::Component::SafePointer<AppWindow> (this)] (int item)
+                            {
+                                if (window != nullptr)
+                                    window->menuItemChosen (item);
+                            });
+    }
+
+    void menuItemChosen (int item)
+    {
+        if (item == reset)
+        {
+            if (onResetChosen)
+                onResetChosen();
+            return;
+        }
+        handleMenuResult (item);
+    }
+};
+
 } // namespace
 
 class StandaloneApp final : public juce::JUCEApplication
@@ -107,10 +169,13 @@ public:
         settings->onChange = [this] { debounce.changed (juce::Time::getMillisecondCounterHiRes()); };
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
 
-        window = std::make_unique<juce::StandaloneFilterWindow> (
+        window = std::make_unique<AppWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             settings.get(), false);
+        window->onResetChosen = [this] { askToReset(); };
+        if (auto* editor = activeEditor())
+            editor->setAudioOutputCheck ([this] { return audioOutputOpen (window->getDeviceManager()); });
         window->setVisible (true);
 
         reportOpening (opened);
@@ -182,17 +247,75 @@ private:
         if (settings->save())
             return;
 
-        showStatus (settings->canSave() ? "Settings not saved to " + shownPath (settings->getFile()) + "; the previous file is kept."
+        showWarning (settings->canSave() ? "Settings not saved to " + shownPath (settings->getFile()) + "; the previous file is kept."
                                         : cannotSaveMessage());
+    }
+
+    // Nothing that the reset replaces is lost for good, and nothing is replaced until the
+    // producer has read what will be: the phrase comes back with UNDO, and the whole plug-in state
+    // through the Options menu.
+    void askToReset()
+    {
+        const auto kept = beforeResetFile (settings->getFile());
+        auto dialog = std::make_unique<juce::AlertWindow> (
+            "Reset to default state?",
+            "The phrase, its settings (scale, seed, steps and the rest) and the plug-in settings (sync to DAW, "
+            "preview sound, volume, MIDI input) go back to their defaults.\n\nThe current state is kept as "
+                + shownPath (kept) + ": Options > Load a saved state... brings it back, and UNDO brings back the phrase.",
+            juce::MessageBoxIconType::WarningIcon, window.get());
+        // Return, Space and Escape all keep the state: only a deliberate click resets. A focused
+        // button takes Return and Space itself, so the keyboard never reaches "Reset".
+        dialog->addButton ("Reset", 1);
+        dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+        for (auto* child : dialog->getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "Reset")
+                button->setWantsKeyboardFocus (false);
+        dialog.release()->enterModalState (true, juce::ModalCallbackFunction::create ([this] (int choice)
+                                                                                     {
+                                                                                         if (choice == 1)
+                                                                                             resetKeepingState();
+                                                                                     }),
+                                           true);
+    }
+
+    // In place, unlike the wrapper's reset, which builds a new processor and editor and with them
+    // loses the undo history.
+    void resetKeepingState()
+    {
+        auto* processor = dynamic_cast<TavroProcessor*> (window->getAudioProcessor());
+        if (processor == nullptr)
+            return;
+
+        const auto kept = beforeResetFile (settings->getFile());
+        juce::MemoryBlock current;
+        processor->getStateInformation (current);
+        if (! keepStateAside (current, kept))
+        {
+            showWarning ("Not reset: the current state could not be kept as " + shownPath (kept) + ".");
+            return;
+        }
+
+        juce::MemoryBlock defaults;
+        TavroProcessor().getStateInformation (defaults);
+        processor->setStateInformation (defaults.getData(), (int) defaults.getSize());
+        if (auto* editor = activeEditor())
+            editor->keepUndoStepOfReplacedPhrase();
+        showWarning ("Previous state kept as " + shownPath (kept) + "; UNDO restores the phrase.");
+    }
+
+    static bool keepStateAside (const juce::MemoryBlock& state, const juce::File& file)
+    {
+        return file.getParentDirectory().createDirectory().wasOk()
+            && vn::writeThroughTemporary (file, [&state] (juce::OutputStream& out) { return out.write (state.getData(), state.getSize()); });
     }
 
     void reportOpening (SettingsFile::Opened opened)
     {
         if (opened == SettingsFile::Opened::setAside)
-            showStatus ("Unreadable settings kept as " + settings->getSetAsideFile().getFileName()
+            showWarning ("Unreadable settings kept as " + settings->getSetAsideFile().getFileName()
                         + "; started with defaults.");
         else if (opened == SettingsFile::Opened::cannotSave)
-            showStatus (cannotSaveMessage());
+            showWarning (cannotSaveMessage());
     }
 
     juce::String cannotSaveMessage() const
@@ -200,16 +323,22 @@ private:
         return "Settings cannot be saved to " + shownPath (settings->getFile()) + "; started with defaults.";
     }
 
-    // The editor's status line is where the user looks for outcomes.
-    void showStatus (const juce::String& text)
+    TavroEditor* activeEditor() const
     {
-        if (auto* editor = dynamic_cast<TavroEditor*> (window->getAudioProcessor()->getActiveEditor()))
-            editor->showStatus (text);
+        return dynamic_cast<TavroEditor*> (window->getAudioProcessor()->getActiveEditor());
+    }
+
+    // The editor's status line is where the user looks for outcomes. Everything the app reports
+    // there is about the producer's data, so it stays until the producer has seen it.
+    void showWarning (const juce::String& text)
+    {
+        if (auto* editor = activeEditor())
+            editor->showWarning (text);
     }
 
     std::unique_ptr<SettingsFile> settings;
     std::unique_ptr<QuitSignals> quitSignals;
-    std::unique_ptr<juce::StandaloneFilterWindow> window;
+    std::unique_ptr<AppWindow> window;
     std::unique_ptr<RefreshPoll> settingsPoll;
     SaveDebounce debounce;
     std::optional<StateContents> lastContents;

@@ -231,6 +231,21 @@ void TavroEditor::controlPressed (juce::Component& pressed)
     }
 }
 
+void TavroEditor::PointerWatch::mouseDown (const juce::MouseEvent& event)
+{
+    editor.transport.producerActed();
+    editor.controlPressed (*event.eventComponent);
+}
+
+void TavroEditor::keepUndoStepOfReplacedPhrase()
+{
+    if (workingPhrase.melody() == audioProcessor.melody())
+        return;
+
+    workingPhrase.takeLoadedPhrase (workingPhrase.melody());
+    sync();
+}
+
 void TavroEditor::adoptOutsideChange()
 {
     if (workingPhrase.adoptOutsideChange())
@@ -300,6 +315,7 @@ bool TavroEditor::stepFlagKey (const juce::KeyPress& key)
 
 bool TavroEditor::keyPressed (const juce::KeyPress& key)
 {
+    transport.producerActed();
     const auto mods = key.getModifiers();
     if (mods.isAnyModifierKeyDown())
     {

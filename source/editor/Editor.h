@@ -57,6 +57,16 @@ public:
     void setViewScale (float scale);
     void fitScreen (bool neverGrow);
     void showStatus (const juce::String& text) override;
+    // A message about the producer's data (settings not saved, state kept aside): it holds the
+    // status line until the producer next clicks or types in the window.
+    void showWarning (const juce::String& text) { transport.showWarning (text); }
+    // Where the app around the editor can tell whether sound can leave it (a plug-in host always
+    // has an output; the stand-alone app may have no audio device open).
+    void setAudioOutputCheck (tavro::TransportPanel::AudioOutputCheck check) { transport.setAudioOutputCheck (std::move (check)); }
+    // The processor's state was just replaced on the producer's request (the stand-alone app's
+    // reset): the phrase shown until now becomes an undo step, where a change from elsewhere
+    // would drop the histories.
+    void keepUndoStepOfReplacedPhrase();
     // Ends the hold of the message shown last: the next tick shows the tempo line again.
     void releaseStatusLine() { transport.releaseStatusLine(); }
 
@@ -135,14 +145,14 @@ private:
     // The command button or roll pressed last, which keeps the keyboard focus (ChoiceBox).
     juce::Component::SafePointer<juce::Component> usedLast;
 
-    // Creates the tooltip window while the pointer is over the editor or any of its controls, and
-    // notes which control a press used.
+    // Creates the tooltip window while the pointer is over the editor or any of its controls,
+    // tells the status line of every click there, and notes which control a press used.
     struct PointerWatch final : juce::MouseListener
     {
         explicit PointerWatch (TavroEditor& e) : editor (e) {}
         void mouseEnter (const juce::MouseEvent&) override;
         void mouseExit (const juce::MouseEvent&) override;
-        void mouseDown (const juce::MouseEvent& event) override { editor.controlPressed (*event.eventComponent); }
+        void mouseDown (const juce::MouseEvent& event) override;
         TavroEditor& editor;
     };
     PointerWatch pointerWatch { *this };

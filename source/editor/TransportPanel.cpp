@@ -3,6 +3,7 @@
 #include "Palette.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tavro
 {
@@ -96,8 +97,22 @@ void TransportPanel::paint (juce::Graphics& g)
 
 void TransportPanel::togglePlayback()
 {
+    if (reasonNothingPlays() != nullptr)
+        return;
+
     using Request = TavroProcessor::TransportRequest;
     processor.requestTransport (processor.playbackStatus().playing ? Request::stop : Request::play);
+}
+
+// Without an audio device no block runs at all; in Play while held the keys alone start and stop
+// the phrase, and the processor drops PLAY and STOP.
+const char* TransportPanel::reasonNothingPlays() const
+{
+    if (audioOutputOpen && ! audioOutputOpen())
+        return "No audio output: open Options > Audio/MIDI Settings";
+    if (processor.parameterValues().midiInput() == tavro::MidiInputMode::playWhileHeld)
+        return "Waiting for a key";
+    return nullptr;
 }
 
 // Each control repaints itself when its text really changes, so an idle tick repaints nothing.
@@ -108,15 +123,20 @@ void TransportPanel::tick (const PlaybackStatus& status)
         showTempoLine (status);
 }
 
+// With no audio device the last status reported may still say playing; nothing sounds, so the
+// button offers PLAY. Keys held in Play while held play the preview whatever the host does.
 void TransportPanel::showTransport (const PlaybackStatus& status)
 {
-    const bool playing = status.playing;
+    const bool outputOpen = ! audioOutputOpen || audioOutputOpen();
+    const bool playing = outputOpen && status.playing;
+    const bool keysPlay = processor.parameterValues().midiInput() == tavro::MidiInputMode::playWhileHeld;
 
     playButton.setButtonText (playing ? "STOP" : "PLAY");
 
-    const char* state = ! playing ? "Ready to play"
-                      : (status.following && ! status.localOverride) ? "Playing with your DAW"
-                                                                     : "Preview playing";
+    const auto* reason = reasonNothingPlays();
+    const char* state = ! playing ? (reason != nullptr ? reason : "Ready to play")
+                      : (status.following && ! status.localOverride && ! keysPlay) ? "Playing with your DAW"
+                                                                                   : "Preview playing";
     transportState.setText (state, juce::dontSendNotification);
 }
 
@@ -158,6 +178,27 @@ void TransportPanel::showStatus (const juce::String& text)
 {
     statusLine.setText (text, juce::dontSendNotification);
     tempoLineShown.reset();
+    warningHeld = false;
+    statusUntil = juce::Time::getMillisecondCounterHiRes() + statusHoldMilliseconds;
+}
+
+// A slow start may draw the window long after the message was given, and nobody may be looking
+// at it then: no timer can know when the producer has read it.
+void TransportPanel::showWarning (const juce::String& text)
+{
+    showStatus (text);
+    warningHeld = true;
+    statusUntil = std::numeric_limits<double>::infinity();
+}
+
+// From the producer's first action on, the warning stays as long as any message, so that a click
+// that only brings the window to the front does not take it away at once.
+void TransportPanel::producerActed()
+{
+    if (! warningHeld)
+        return;
+
+    warningHeld = false;
     statusUntil = juce::Time::getMillisecondCounterHiRes() + statusHoldMilliseconds;
 }
 

@@ -1,6 +1,7 @@
 // The transport panel at the top: PLAY, the transport state and the status line, and the host
 // parameters of the preview (sync to the host, monitoring, preview sound, volume). The status line
-// shows the tempo line, or a message for a few seconds. Message thread only.
+// shows the tempo line, or a message for a few seconds, or a warning until the producer next acts
+// in the window. Message thread only.
 #pragma once
 
 #include "ChoiceBox.h"
@@ -10,6 +11,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,11 +24,22 @@ public:
     TransportPanel (TavroProcessor&, const WorkingPhrase&, juce::LookAndFeel&);
     ~TransportPanel() override;
 
+    // Whether sound can leave at all, asked at every poll and PLAY; unset, as in a plug-in host,
+    // it always can.
+    using AudioOutputCheck = std::function<bool()>;
+    void setAudioOutputCheck (AudioOutputCheck check) { audioOutputOpen = std::move (check); }
+
+    // Nothing is requested while nothing could play: the transport state says why, and a request
+    // left waiting would start the phrase unasked once the reason has gone.
     void togglePlayback();
     // The poll's part, from the status the poll read: the transport state, and the tempo line
     // unless a message holds the line.
     void tick (const PlaybackStatus&);
     void showStatus (const juce::String&);
+    // A message about the producer's data: held until producerActed(), then as long as any other.
+    void showWarning (const juce::String&);
+    // A click or a key in the window: a warning held until now has been seen.
+    void producerActed();
     // When the message shown last stops holding the status line (the millisecond counter).
     double statusHeldUntil() const noexcept { return statusUntil; }
     void releaseStatusLine() noexcept { statusUntil = 0.0; }
@@ -37,6 +50,7 @@ private:
     void addParameterControls();
     void attachParameters();
     void showTransport (const PlaybackStatus&);
+    const char* reasonNothingPlays() const;
 
     // What the tempo line shows. Its text is built only when one of these changed: formatting it
     // on every tick was most of what an idle tick cost.
@@ -71,7 +85,9 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> toneAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> levelAttachment;
 
+    AudioOutputCheck audioOutputOpen;
     double statusUntil = 0.0;
+    bool warningHeld = false;
     std::optional<TempoLine> tempoLineShown; // none while a message holds the status line
 };
 

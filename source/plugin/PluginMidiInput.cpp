@@ -57,14 +57,19 @@ void TavroProcessor::takeKeyEvents (const juce::MidiBuffer& midi, int numSamples
 }
 
 // A new mode ends every note that sounds. Play while held starts from the phrase's first step
-// under keys already held, as under a first key.
+// under keys already held, as under a first key, and ends a local play: the window shows the keys'
+// transport meanwhile, so a local play kept on would start unasked when the mode changes back.
 void TavroProcessor::noticeInputModeChange (tavro::MidiInputMode mode) noexcept
 {
     if (mode != lastInputMode)
     {
         sequencer.restart = true;
         if (mode == tavro::MidiInputMode::playWhileHeld)
+        {
             heldPosition = 0.0;
+            overrideActive = false;
+            localPlaying = false;
+        }
     }
     lastInputMode = mode;
 }

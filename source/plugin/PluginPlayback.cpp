@@ -163,9 +163,10 @@ void TavroProcessor::rememberHostRun (const HostTransport& host, const BlockTran
     hostRun.numSamples = numSamples;
 }
 
-// In Play while held the keys are the transport: what the host's transport or the editor's
-// PLAY and STOP do is decided here all the same, for when the mode changes, but the phrase under
-// the keys plays on without being struck again.
+// In Play while held the keys are the transport: what the host's transport does is decided here
+// all the same, for when the mode changes, but the phrase under the keys plays on without being
+// struck again. The editor's PLAY and STOP are dropped then: kept, they would wait unseen and
+// start or stop the phrase when the mode changes.
 TavroProcessor::BlockTransport TavroProcessor::decideTransport (const HostTransport& host, tavro::MidiInputMode mode) noexcept
 {
     const bool follows = values.follow() && host.valid;
@@ -180,7 +181,8 @@ TavroProcessor::BlockTransport TavroProcessor::decideTransport (const HostTransp
         restarts = true;
     }
 
-    if (const auto request = takeTransportRequest(); request != TransportRequest::none)
+    if (const auto request = takeTransportRequest();
+        request != TransportRequest::none && mode != tavro::MidiInputMode::playWhileHeld)
     {
         overrideActive = request != TransportRequest::followHost;
         localPlaying = request == TransportRequest::play;

@@ -34,6 +34,19 @@ text_holds() {
     done
 }
 
+# The transport state beside PLAY as text, read as the status line is.
+transport_text() {
+    capture_box transportState "$work/transport.png"
+    read_status "$work/transport.png"
+}
+
+transport_contains() { text_holds "$(transport_text)" "$@"; }
+
+# Waits until the transport state shows every given part.
+expect_transport() {
+    eventually transport_contains "$@" || fail "the transport state never said \"$*\" (last read: $(transport_text))"
+}
+
 # Whether one reading of the status line holds every given part: readings at different times
 # could find them in different lines, the message's and the tempo line that follows it.
 status_contains() { text_holds "$(status_text)" "$@"; }

@@ -309,6 +309,51 @@ TEST_F (EditorEditing, SpaceAndThePlayButtonRequestPlayOrStop)
     EXPECT_EQ (editor->editing().melody(), processor.melody());
 }
 
+// While nothing could play, PLAY and Space leave no request behind to start the phrase once the
+// reason has gone; the transport state says why, and the button shows what really plays.
+TEST_F (EditorEditing, NothingIsRequestedWhileNothingCouldPlay)
+{
+    struct Case
+    {
+        const char* what;
+        bool outputOpen;
+        tavro::MidiInputMode mode;
+        bool playing; // as the last block reported it
+        const char* caption;
+        const char* state;
+    };
+    const char* const noOutput = "No audio output: open Options > Audio/MIDI Settings";
+    const Case cases[] = {
+        { "no audio output", false, tavro::MidiInputMode::off, false, "PLAY", noOutput },
+        { "no audio output since a block reported playing", false, tavro::MidiInputMode::off, true, "PLAY", noOutput },
+        { "no audio output in Play while held", false, tavro::MidiInputMode::playWhileHeld, false, "PLAY", noOutput },
+        { "Play while held, no key held", true, tavro::MidiInputMode::playWhileHeld, false, "PLAY", "Waiting for a key" },
+        { "Play while held under a key", true, tavro::MidiInputMode::playWhileHeld, true, "STOP", "Preview playing" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        editor->setAudioOutputCheck ([open = c.outputOpen] { return open; });
+        setHostParameter (processor, tavro::parameters::midiInput.id, (float) c.mode);
+        processor.report ([&] (tavro::PlaybackStatus& s) { s.playing = c.playing; });
+        editor->timerCallback();
+
+        EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::spaceKey)));
+        click ("Play or stop melody");
+        EXPECT_EQ (processor.pendingTransportRequest(), TavroProcessor::TransportRequest::none);
+        editor->timerCallback();
+        EXPECT_EQ (withID<juce::Button> ("transportPlay").getButtonText(), c.caption);
+        EXPECT_EQ (named<juce::Label> ("Transport state").getText(), c.state);
+    }
+
+    // With an audio device and the keys' transport gone, PLAY plays again.
+    editor->setAudioOutputCheck ([] { return true; });
+    setHostParameter (processor, tavro::parameters::midiInput.id, (float) tavro::MidiInputMode::off);
+    processor.report ([] (tavro::PlaybackStatus& s) { s.playing = false; });
+    click ("Play or stop melody");
+    EXPECT_EQ (processor.pendingTransportRequest(), TavroProcessor::TransportRequest::play);
+}
+
 namespace
 {
 const std::string rangeRefused = "Unlock out-of-range steps before reducing range or changing scale.";

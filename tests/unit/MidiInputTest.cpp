@@ -872,6 +872,46 @@ TEST (MidiInputPlayback, PlayWhileHeldPlaysOnThroughTransportChanges)
     }
 }
 
+// PLAY in Play while held, or a local play under way when the mode begins, leaves nothing waiting
+// to start: once the mode is Off again the phrase stays silent until the next PLAY.
+TEST (MidiInputPlayback, NothingLeftArmedToPlayWhenPlayWhileHeldEnds)
+{
+    using Request = TavroProcessor::TransportRequest;
+    struct Case
+    {
+        const char* what;
+        Request beforeMode, inMode;
+    };
+    const Case cases[] = {
+        { "PLAY pressed in Play while held", Request::none, Request::play },
+        { "playing when Play while held began", Request::play, Request::none },
+    };
+    const auto phrase = phraseOf (16, "0 1 2 3 4 5 6 0 1 2 3 4 5 6 0 1", 95);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PlaybackHarness h;
+        h.usePhrase (phrase);
+        h.setParameter (tavro::parameters::follow.id, 0.0f);
+        h.processor.requestTransport (c.beforeMode);
+        playWithKeys (h, 512 * 4, {});
+
+        setMode (h, MidiInputMode::playWhileHeld);
+        h.processor.requestTransport (c.inMode);
+        playWithKeys (h, 512 * 4, {});
+        EXPECT_FALSE (h.processor.playbackStatus().playing);
+        h.processor.requestTransport (c.inMode);
+        EXPECT_TRUE (playWithKeys (h, 512 * 4, {}).empty());
+
+        setMode (h, MidiInputMode::off);
+        EXPECT_TRUE (playWithKeys (h, 512 * 40, {}).empty());
+        EXPECT_FALSE (h.processor.playbackStatus().playing);
+
+        h.processor.requestTransport (Request::play);
+        EXPECT_FALSE (playWithKeys (h, 512 * 40, {}).empty()) << "PLAY plays again";
+    }
+}
+
 // Key messages whose data bytes are 128 or more are not MIDI: in every mode the processor plays,
 // sends and publishes exactly what it does without them, even with every real key held and more
 // than 128 such values on top.
