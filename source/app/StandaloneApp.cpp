@@ -12,6 +12,7 @@
 
 #if JucePlugin_Build_Standalone
 
+#include "DialogFolder.h"
 #include "Editor.h"
 #include "Plugin.h"
 #include "QueuedWindowEvents.h"
@@ -105,6 +106,8 @@ public:
         settings = std::make_unique<SettingsFile> (settingsLocation (getApplicationName()));
         const auto opened = settings->open();
         settings->onChange = [this] { debounce.changed (juce::Time::getMillisecondCounterHiRes()); };
+        // The file dialogs start where the last one ended, in this launch and the next.
+        dialogFolder::keepIn (settings.get());
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
 
         window = std::make_unique<juce::StandaloneFilterWindow> (
@@ -128,6 +131,7 @@ public:
         window = nullptr;
         if (settings->hasUnsavedChanges())
             settings->save();
+        dialogFolder::keepIn (nullptr);
         settings = nullptr;
         quitSignals = nullptr;
     }
