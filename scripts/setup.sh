@@ -10,7 +10,7 @@ set -euo pipefail
 # editor's texts.
 build_packages=(
     build-essential cmake ninja-build ccache pkg-config
-    juce-modules-source libasound2-dev libjack-jackd2-dev libfreetype-dev libx11-dev
+    juce-modules-source libasound2-dev libfreetype-dev libx11-dev
     libxrandr-dev libxinerama-dev libxcursor-dev libgl-dev libxdamage-dev
     fonts-dejavu-core
 )
@@ -21,7 +21,7 @@ test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xdotool imagemagick x11-utils tesseract-ocr tesseract-ocr-eng
-    jackd2 jalv lilv-utils liblilv-dev ladspa-sdk libasound2-plugins
+    jackd2 libjack-jackd2-dev jalv lilv-utils liblilv-dev ladspa-sdk libasound2-plugins
     midicsv python3-mido
     ardour desktop-file-utils
 )

@@ -51,7 +51,7 @@ reset_stubs() { # installed: none|all
     rm -f "$work/asked" "$work/cmake-calls"
 }
 
-test_only=(ardour clang libclang-rt-14-dev tesseract-ocr jackd2 jalv xvfb xdotool libgtest-dev libbenchmark-dev python3-mido)
+test_only=(ardour clang libclang-rt-14-dev tesseract-ocr jackd2 libjack-jackd2-dev jalv xvfb xdotool libgtest-dev libbenchmark-dev python3-mido)
 
 # Only building and running packages are asked for.
 for script in run-app.sh install.sh; do
