@@ -51,7 +51,7 @@ tree=build-release
 log="$root/$tree.log"
 : > "$log"
 
-echo "install: building the plug-ins and the app in $tree with $jobs jobs, then installing into $prefix: about 8 minutes the first time on 4 cores, seconds after a change (output in $tree.log)"
+echo "install: building the plug-ins and the app in $tree with $jobs jobs, then installing into $prefix: about 5 minutes the first time with 3 or 4 jobs, seconds after a change (output in $tree.log)"
 bash scripts/setup.sh --build
 logged "$log" cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRO_TESTS=OFF -DTAVRO_BENCHMARKS=OFF
 logged "$log" cmake --build "$tree" -j "$jobs"

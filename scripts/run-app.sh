@@ -32,7 +32,7 @@ log="$root/$tree.log"
 app="$root/$tree/Tavro_artefacts/RelWithDebInfo/Standalone/Varnel TAVRO"
 : > "$log"
 
-echo "run-app: building the stand-alone app in $tree with $jobs jobs: about 4 minutes the first time on 4 cores, seconds after a change (output in $tree.log)"
+echo "run-app: building the stand-alone app in $tree with $jobs jobs: about 4 minutes the first time with 3 or 4 jobs, seconds after a change (output in $tree.log)"
 bash scripts/setup.sh --build
 # The tests' and benchmarks' libraries are not needed to run the app, and not installed for it.
 logged "$log" cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_TESTS=OFF -DTAVRO_BENCHMARKS=OFF

@@ -317,7 +317,7 @@ namespace
 {
 
 // The home folder, moved to a scratch folder of the test's own for its duration.
-struct WithHome : FileActions
+struct DialogStart : FileActions
 {
     juce::String previousHome;
     juce::File home;
@@ -348,7 +348,7 @@ struct WithHome : FileActions
 
 } // namespace
 
-TEST_F (WithHome, SaveDialogsSuggestANameMadeFromThePhraseInSafeCharacters)
+TEST_F (DialogStart, SaveDialogsSuggestANameMadeFromThePhraseInSafeCharacters)
 {
     struct Case { int key; int scale; uint32_t seed; const char* midi; const char* phrase; };
     const Case cases[] = {
@@ -375,7 +375,7 @@ TEST_F (WithHome, SaveDialogsSuggestANameMadeFromThePhraseInSafeCharacters)
         }
 }
 
-TEST_F (WithHome, DialogsStartInTheFolderOfTheLastFileChosen)
+TEST_F (DialogStart, DialogsStartInTheFolderOfTheLastFileChosen)
 {
     const auto takes = file ("takes"), ideas = file ("ideas");
     ASSERT_TRUE (takes.createDirectory() && ideas.createDirectory());
@@ -404,7 +404,7 @@ TEST_F (WithHome, DialogsStartInTheFolderOfTheLastFileChosen)
     EXPECT_EQ (settings.getValue (tavro::dialogFolder::settingName), ideas.getFullPathName());
 }
 
-TEST_F (WithHome, AKeptFolderIsUsedOnlyWhileItIsAFolder)
+TEST_F (DialogStart, AKeptFolderIsUsedOnlyWhileItIsAFolder)
 {
     const auto kept = file ("kept");
     ASSERT_TRUE (kept.createDirectory());
