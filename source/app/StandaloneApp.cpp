@@ -13,6 +13,7 @@
 
 #if JucePlugin_Build_Standalone
 
+#include "DialogFolder.h"
 #include "Editor.h"
 #include "FileReplace.h"
 #include "Plugin.h"
@@ -167,6 +168,8 @@ public:
         settings = std::make_unique<SettingsFile> (settingsLocation (getApplicationName()));
         const auto opened = settings->open();
         settings->onChange = [this] { debounce.changed (juce::Time::getMillisecondCounterHiRes()); };
+        // The file dialogs start where the last one ended, in this launch and the next.
+        dialogFolder::keepIn (settings.get());
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
 
         window = std::make_unique<AppWindow> (
@@ -193,6 +196,7 @@ public:
         window = nullptr;
         if (settings->hasUnsavedChanges())
             settings->save();
+        dialogFolder::keepIn (nullptr);
         settings = nullptr;
         quitSignals = nullptr;
     }

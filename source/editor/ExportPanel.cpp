@@ -1,4 +1,5 @@
 #include "ExportPanel.h"
+#include "DialogFolder.h"
 #include "EditorDrawing.h"
 #include "MelodyMidi.h"
 #include "Palette.h"
@@ -16,6 +17,7 @@ struct FileActionDialog
     const char* title;
     const char* pattern;
     int flags;
+    const char* extension; // of the file written; none for opening
 };
 
 constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
@@ -24,10 +26,30 @@ constexpr int openFlags = juce::FileBrowserComponent::openMode | juce::FileBrows
 
 // In the order of ExportPanel::FileAction.
 const FileActionDialog fileActionDialogs[] = {
-    { "Save MIDI", "*.mid", saveFlags },
-    { "Save TAVRO phrase", "*.tavro", saveFlags },
-    { "Open TAVRO phrase", "*.tavro", openFlags },
+    { "Save MIDI", "*.mid", saveFlags, "mid" },
+    { "Save TAVRO phrase", "*.tavro", saveFlags, "tavro" },
+    { "Open TAVRO phrase", "*.tavro", openFlags, nullptr },
 };
+
+// The phrase's root, scale and seed, which with its settings bring it back, in letters, digits
+// and hyphens only, so that the name survives every file system, archive and host it travels
+// through: "TAVRO-Csharp-Phrygian-dominant-seed-42".
+juce::String suggestedName (const vn::Melody& m)
+{
+    const auto key = vn::keyNames[(size_t) juce::jlimit (0, (int) vn::keyNames.size() - 1, (int) m.key)];
+    const auto scale = vn::melodyScales[(size_t) juce::jlimit (0, (int) vn::melodyScales.size() - 1, (int) m.scale)].name;
+    const auto words = (juce::String ("TAVRO ") + key + " " + scale + " seed " + juce::String (m.seed)).replace ("#", "sharp");
+
+    juce::String name;
+    for (const auto c : words)
+    {
+        if (c < 128 && juce::CharacterFunctions::isLetterOrDigit (c))
+            name << juce::String::charToString (c);
+        else if (! name.endsWithChar ('-'))
+            name << "-";
+    }
+    return name.trimCharactersAtEnd ("-");
+}
 
 } // namespace
 
@@ -73,7 +95,7 @@ void ExportPanel::paint (juce::Graphics& g)
 void ExportPanel::fileAction (FileAction action)
 {
     const auto& dialog = fileActionDialogs[(size_t) action];
-    chooser = std::make_unique<juce::FileChooser> (dialog.title, juce::File(), dialog.pattern, true, false, nullptr);
+    chooser = std::make_unique<juce::FileChooser> (dialog.title, startingFile (action), dialog.pattern, true, false, nullptr);
     chooser->launchAsync (dialog.flags,
                           [panel = juce::Component::SafePointer<ExportPanel> (this), action] (const juce::FileChooser& fc)
                           {
@@ -82,20 +104,33 @@ void ExportPanel::fileAction (FileAction action)
                           });
 }
 
+juce::File ExportPanel::startingFile (FileAction action) const
+{
+    const auto* extension = fileActionDialogs[(size_t) action].extension;
+    const auto folder = dialogFolder::current();
+    return extension == nullptr ? folder : folder.getChildFile (suggestedName (phrase.melody())).withFileExtension (extension);
+}
+
 void ExportPanel::completeFileAction (FileAction action, const juce::File& chosen)
 {
     if (chosen == juce::File())
         return;
 
+    dialogFolder::remember (chosen);
+    const auto* extension = fileActionDialogs[(size_t) action].extension;
+    const auto file = extension == nullptr ? chosen : chosen.withFileExtension (extension);
+
     bool succeeded = false;
     switch (action)
     {
-        case FileAction::saveMidi: succeeded = vn::writeMelodyMidi (melodyForExport(), chosen.withFileExtension ("mid")); break;
-        case FileAction::savePhrase: succeeded = processor.savePhrase (chosen.withFileExtension ("tavro")); break;
-        case FileAction::openPhrase: succeeded = openPhrase (chosen); break;
+        case FileAction::saveMidi: succeeded = vn::writeMelodyMidi (melodyForExport(), file); break;
+        case FileAction::savePhrase: succeeded = processor.savePhrase (file); break;
+        case FileAction::openPhrase: succeeded = openPhrase (file); break;
     }
 
-    host.showStatus (succeeded ? "Saved / loaded successfully" : "File operation failed; phrase preserved.");
+    // Which file, as the dialog may have changed its extension.
+    const juce::String outcome = succeeded ? "Saved / loaded successfully" : "File operation failed; phrase preserved.";
+    host.showStatus (outcome + " (" + file.getFileName() + ")");
 }
 
 bool ExportPanel::openPhrase (const juce::File& file)

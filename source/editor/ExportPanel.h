@@ -28,6 +28,9 @@ public:
     };
     void fileAction (FileAction);
     void completeFileAction (FileAction, const juce::File& chosen);
+    // Where the dialog of an action starts: the last folder used, with a name made from the
+    // working phrase for the saving actions.
+    juce::File startingFile (FileAction) const;
     bool dialogOpen() const noexcept { return chooser != nullptr; }
     void closeDialog() { chooser.reset(); }
 

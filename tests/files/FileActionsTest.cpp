@@ -1,4 +1,5 @@
 #include "DesktopAtoms.h"
+#include "DialogFolder.h"
 #include "EditorHarness.h"
 #include "MelodyMidi.h"
 #include "MidiReadBack.h"
@@ -25,6 +26,12 @@ const DesktopAtoms desktopAtoms;
 const juce::String succeeded = "Saved / loaded successfully";
 const juce::String failed = "File operation failed; phrase preserved.";
 
+// The outcome's message with the name of the file it was about.
+juce::String about (const juce::String& message, const juce::File& file)
+{
+    return message + " (" + file.getFileName() + ")";
+}
+
 using Action = tavro::ExportPanel::FileAction;
 constexpr auto saveMidi = Action::saveMidi;
 constexpr auto savePhrase = Action::savePhrase;
@@ -45,16 +52,24 @@ struct FileActions : EditorHarness
 {
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getChildFile ("tavro-file-actions-" + juce::String::toHexString (juce::Random().nextInt64()));
+    // Where the dialogs' folder is kept, as the stand-alone app's settings keep it; each test
+    // starts as a first launch.
+    juce::PropertySet settings;
 
     void SetUp() override
     {
+        tavro::dialogFolder::keepIn (&settings);
         EditorHarness::SetUp();
         if (HasFatalFailure())
             return;
         ASSERT_TRUE (folder.createDirectory());
     }
 
-    void TearDown() override { folder.deleteRecursively(); }
+    void TearDown() override
+    {
+        tavro::dialogFolder::keepIn (nullptr);
+        folder.deleteRecursively();
+    }
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
@@ -138,7 +153,7 @@ TEST_F (FileActions, SaveMidiWritesTheWorkingPhraseAtThePlaybackTempoUnderAMidNa
         const auto started = now();
         exportPanel().completeFileAction (saveMidi, chosen);
 
-        EXPECT_EQ (status(), succeeded) << c.chosen;
+        EXPECT_EQ (status(), about (succeeded, expected)) << c.chosen;
         EXPECT_TRUE (statusHeldForFiveSecondsSince (started));
         ASSERT_TRUE (expected.existsAsFile()) << c.chosen;
         if (chosen != expected)
@@ -177,7 +192,7 @@ TEST_F (FileActions, SavePhraseWritesTheProcessorPhraseUnderATavroName)
         const auto target = file (name).withFileExtension ("tavro");
         target.deleteFile();
         exportPanel().completeFileAction (savePhrase, file (name));
-        EXPECT_EQ (status(), succeeded) << name;
+        EXPECT_EQ (status(), about (succeeded, target)) << name;
         ASSERT_TRUE (target.existsAsFile()) << name;
         EXPECT_FALSE (file ("idea.txt").exists());
 
@@ -199,7 +214,7 @@ TEST_F (FileActions, OpenPhraseIsOneUndoStepAndShowsTheLoadedSettings)
     ASSERT_EQ (editor->editing().undoHistory().size(), 1u);
 
     exportPanel().completeFileAction (openPhrase, file ("saved.tavro"));
-    EXPECT_EQ (status(), succeeded);
+    EXPECT_EQ (status(), about (succeeded, file ("saved.tavro")));
     EXPECT_EQ (editor->editing().melody(), saved);
     EXPECT_EQ (processor.melody(), saved);
     ASSERT_EQ (editor->editing().undoHistory().size(), 2u);
@@ -228,7 +243,7 @@ TEST_F (FileActions, OpenPhraseDoesNotTrimAFullHistory)
     ASSERT_EQ (editor->editing().undoHistory().size(), 100u);
 
     exportPanel().completeFileAction (openPhrase, file ("p.tavro"));
-    EXPECT_EQ (status(), succeeded);
+    EXPECT_EQ (status(), about (succeeded, file ("p.tavro")));
     EXPECT_EQ (editor->editing().undoHistory().size(), 101u);
 }
 
@@ -253,18 +268,18 @@ TEST_F (FileActions, FailuresKeepThePhraseTheHistoriesAndExistingFiles)
     ASSERT_TRUE (file ("occupied.tavro").getChildFile ("inside").create());
     ASSERT_TRUE (file ("plain file").replaceWithText ("x"));
 
-    struct Case { Action action; juce::File chosen; };
+    struct Case { Action action; juce::File chosen; const char* named; };
     const Case cases[] = {
-        { openPhrase, file ("text.tavro") },
-        { openPhrase, file ("big.tavro") },
-        { openPhrase, file ("state.tavro") },
-        { openPhrase, file ("missing.tavro") },
-        { openPhrase, folder },
-        { saveMidi, file ("occupied") },                            // cannot replace a folder
-        { savePhrase, file ("occupied") },
-        { saveMidi, file ("plain file").getChildFile ("take") },     // no folder to write into
-        { savePhrase, file ("no such folder").getChildFile ("idea") },
-        { saveMidi, juce::File ("/proc/tavro-take") },              // a folder no one may write, root included
+        { openPhrase, file ("text.tavro"), "text.tavro" },
+        { openPhrase, file ("big.tavro"), "big.tavro" },
+        { openPhrase, file ("state.tavro"), "state.tavro" },
+        { openPhrase, file ("missing.tavro"), "missing.tavro" },
+        { openPhrase, folder, nullptr },
+        { saveMidi, file ("occupied"), "occupied.mid" },                            // cannot replace a folder
+        { savePhrase, file ("occupied"), "occupied.tavro" },
+        { saveMidi, file ("plain file").getChildFile ("take"), "take.mid" },         // no folder to write into
+        { savePhrase, file ("no such folder").getChildFile ("idea"), "idea.tavro" },
+        { saveMidi, juce::File ("/proc/tavro-take"), "tavro-take.mid" },             // a folder no one may write, root included
     };
 
     const auto before = snapshot();
@@ -274,7 +289,8 @@ TEST_F (FileActions, FailuresKeepThePhraseTheHistoriesAndExistingFiles)
         editor->timerCallback();
         const auto started = now();
         exportPanel().completeFileAction (c.action, c.chosen);
-        EXPECT_EQ (status(), failed) << c.action << " " << c.chosen.getFullPathName();
+        const auto named = c.named != nullptr ? juce::String (c.named) : folder.getFileName();
+        EXPECT_EQ (status(), failed + " (" + named + ")") << c.action << " " << c.chosen.getFullPathName();
         EXPECT_TRUE (statusHeldForFiveSecondsSince (started));
         EXPECT_TRUE (snapshot() == before) << c.action << " " << c.chosen.getFullPathName();
     }
@@ -288,13 +304,126 @@ TEST_F (FileActions, FailuresKeepThePhraseTheHistoriesAndExistingFiles)
 TEST_F (FileActions, StatusMessageGivesWayToTheTempoLineAfterFiveSeconds)
 {
     exportPanel().completeFileAction (savePhrase, file ("x"));
-    ASSERT_EQ (status(), succeeded);
+    ASSERT_EQ (status(), about (succeeded, file ("x.tavro")));
     editor->timerCallback();
-    EXPECT_EQ (status(), succeeded) << "held";
+    EXPECT_EQ (status(), about (succeeded, file ("x.tavro"))) << "held";
 
     editor->releaseStatusLine();
     editor->timerCallback();
     EXPECT_TRUE (status().contains (" BPM  /  ")) << status();
+}
+
+namespace
+{
+
+// The home folder, moved to a scratch folder of the test's own for its duration.
+struct DialogStart : FileActions
+{
+    juce::String previousHome;
+    juce::File home;
+
+    void SetUp() override
+    {
+        FileActions::SetUp();
+        if (HasFatalFailure())
+            return;
+        home = file ("home");
+        ASSERT_TRUE (home.createDirectory());
+        previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+
+    void TearDown() override
+    {
+        setenv ("HOME", previousHome.toRawUTF8(), 1);
+        FileActions::TearDown();
+    }
+
+    juce::File startFolder (Action action) const
+    {
+        const auto start = exportPanel().startingFile (action);
+        return action == openPhrase ? start : start.getParentDirectory();
+    }
+};
+
+} // namespace
+
+TEST_F (DialogStart, SaveDialogsSuggestANameMadeFromThePhraseInSafeCharacters)
+{
+    struct Case { int key; int scale; uint32_t seed; const char* midi; const char* phrase; };
+    const Case cases[] = {
+        { 1, vn::phrygianDominant, 42, "TAVRO-Csharp-Phrygian-dominant-seed-42.mid", "TAVRO-Csharp-Phrygian-dominant-seed-42.tavro" },
+        { 0, vn::majorIonian, vn::largestSeed, "TAVRO-C-Major-Ionian-seed-4294967295.mid", "TAVRO-C-Major-Ionian-seed-4294967295.tavro" },
+        { 11, vn::naturalMinor, 1, "TAVRO-B-Natural-minor-seed-1.mid", "TAVRO-B-Natural-minor-seed-1.tavro" },
+    };
+    for (const auto& c : cases)
+    {
+        adopt (phraseWith ([&] (vn::Melody& m) { m.key = c.key; m.scale = c.scale; m.seed = c.seed; }));
+        EXPECT_EQ (exportPanel().startingFile (saveMidi), home.getChildFile (c.midi));
+        EXPECT_EQ (exportPanel().startingFile (savePhrase), home.getChildFile (c.phrase));
+        EXPECT_EQ (exportPanel().startingFile (openPhrase), home) << "opening starts in the folder, with no name";
+    }
+
+    // Every phrase's name, with every root and scale, holds only letters, digits and hyphens.
+    for (int key = 0; key < 12; ++key)
+        for (int scale = 0; scale < 12; ++scale)
+        {
+            adopt (phraseWith ([&] (vn::Melody& m) { m.key = key; m.scale = scale; m.range = 1; }));
+            const auto name = exportPanel().startingFile (saveMidi).getFileNameWithoutExtension();
+            EXPECT_TRUE (name.containsOnly ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-")) << name;
+            EXPECT_FALSE (name.contains ("--") || name.endsWithChar ('-')) << name;
+        }
+}
+
+TEST_F (DialogStart, DialogsStartInTheFolderOfTheLastFileChosen)
+{
+    const auto takes = file ("takes"), ideas = file ("ideas");
+    ASSERT_TRUE (takes.createDirectory() && ideas.createDirectory());
+    for (const auto action : { saveMidi, savePhrase, openPhrase })
+        EXPECT_EQ (startFolder (action), home) << "first time: " << action;
+
+    exportPanel().completeFileAction (saveMidi, takes.getChildFile ("take"));
+    for (const auto action : { saveMidi, savePhrase, openPhrase })
+        EXPECT_EQ (startFolder (action), takes) << action;
+
+    // A cancelled dialog and a file in a folder that does not exist leave the folder as it was.
+    exportPanel().completeFileAction (savePhrase, juce::File());
+    exportPanel().completeFileAction (savePhrase, file ("no such folder").getChildFile ("idea"));
+    EXPECT_EQ (startFolder (savePhrase), takes);
+
+    // Opening counts too, failed or not: the next dialog looks where the last one did.
+    exportPanel().completeFileAction (openPhrase, ideas.getChildFile ("missing.tavro"));
+    EXPECT_EQ (startFolder (saveMidi), ideas);
+
+    // Another editor of the same process starts there too.
+    editor.reset();
+    openEditor();
+    EXPECT_EQ (startFolder (savePhrase), ideas);
+
+    // What keeps the folder across launches holds it.
+    EXPECT_EQ (settings.getValue (tavro::dialogFolder::settingName), ideas.getFullPathName());
+}
+
+TEST_F (DialogStart, AKeptFolderIsUsedOnlyWhileItIsAFolder)
+{
+    const auto kept = file ("kept");
+    ASSERT_TRUE (kept.createDirectory());
+    ASSERT_TRUE (file ("plain file").replaceWithText ("x"));
+
+    struct Case { juce::String value; juce::File starts; };
+    const Case cases[] = {
+        { kept.getFullPathName(), kept },                  // from an earlier launch
+        { "kept", home },                                  // relative: to what?
+        { file ("removed").getFullPathName(), home },      // gone since
+        { file ("plain file").getFullPathName(), home },
+        { "", home },
+    };
+    for (const auto& c : cases)
+    {
+        settings.setValue (tavro::dialogFolder::settingName, c.value);
+        EXPECT_EQ (startFolder (savePhrase), c.starts) << c.value;
+        EXPECT_EQ (startFolder (openPhrase), c.starts) << c.value;
+    }
 }
 
 namespace
