@@ -8,6 +8,7 @@
 // phrase directly.
 #pragma once
 
+#include "ChainPanel.h"
 #include "ComposePanel.h"
 #include "EditPanel.h"
 #include "EditorImage.h"
@@ -16,6 +17,7 @@
 #include "ExportPanel.h"
 #include "GroovePanel.h"
 #include "Look.h"
+#include "PatternPanel.h"
 #include "PianoRoll.h"
 #include "Plugin.h"
 #include "RefreshPoll.h"
@@ -112,9 +114,11 @@ private:
     tavro::EditPanel editNotes { workingPhrase, *this, look };
     tavro::TransformPanel seedAndTransforms { workingPhrase, *this, look };
     tavro::ExportPanel saveAndExport { audioProcessor, workingPhrase, *this, look };
+    tavro::PatternPanel patterns { audioProcessor, workingPhrase, *this, look };
+    tavro::ChainPanel chain { audioProcessor, workingPhrase, *this, look };
     // Each panel, in the order they paint and show the phrase.
-    const std::array<tavro::EditorPanel*, 6> panels { &transport, &compose, &groove, &editNotes, &seedAndTransforms,
-                                               &saveAndExport };
+    const std::array<tavro::EditorPanel*, 8> panels { &transport, &compose, &groove, &editNotes, &seedAndTransforms,
+                                               &saveAndExport, &patterns, &chain };
 
     juce::ComboBox inputBox, sizeBox;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> inputAttachment;
