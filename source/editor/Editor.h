@@ -3,9 +3,9 @@
 // controls and commands; the editing commands with their undo history live in the working
 // phrase, which they all share.
 //
-// Message thread only. It reaches the processor through melody(), setMelody(), the phrase files,
-// the published playback status and the transport requests, never through the processor's
-// phrase directly.
+// Message thread only. It reaches the processor through bank(), setBank(), melody(), setMelody(),
+// the phrase files, the published playback status, the transport requests and the host
+// parameters, never through the processor's bank directly.
 #pragma once
 
 #include "ChainPanel.h"
