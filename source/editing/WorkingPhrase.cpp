@@ -89,17 +89,17 @@ std::optional<uint32_t> typedSeed (std::string_view text)
 }
 } // namespace
 
-WorkingPhrase::WorkingPhrase (vn::PhraseStore& phraseStore, RefusalReport report)
-    : store (phraseStore),
+WorkingPhrase::WorkingPhrase (vn::BankStore& bankStore, RefusalReport report)
+    : store (bankStore),
       reportRefusal (std::move (report)),
-      working (phraseStore.melody())
+      working (bankStore.bank())
 {
 }
 
-void WorkingPhrase::replaceWith (const vn::Melody& phrase)
+void WorkingPhrase::replaceWith (const vn::PatternBank& bank)
 {
-    working = phrase;
-    selection = std::clamp (selection, 0, working.length - 1);
+    working = bank;
+    selection = std::clamp (selection, 0, melody().length - 1);
 }
 
 void WorkingPhrase::checkpoint()
@@ -112,10 +112,10 @@ void WorkingPhrase::checkpoint()
 
 bool WorkingPhrase::commit()
 {
-    if (store.setMelody (working))
+    if (store.setBank (working))
         return true;
 
-    replaceWith (store.melody());
+    replaceWith (store.bank());
     reportRefusal (Refusal::commitRejected);
     return false;
 }
@@ -141,12 +141,13 @@ WorkingPhrase::SettingsChange WorkingPhrase::changeSettings (vn::Melody candidat
         step.degree = span - 1;
     }
 
-    if (candidate == working)
+    if (candidate == melody())
         return SettingsChange::unchanged;
 
     if (! gesture)
         checkpoint();
-    replaceWith (candidate);
+    phrase() = candidate;
+    selection = std::clamp (selection, 0, candidate.length - 1);
     commit();
     return SettingsChange::committed;
 }
@@ -157,7 +158,7 @@ bool WorkingPhrase::applyStartingPoint (int id)
         return false;
 
     checkpoint();
-    vn::applyStartingPoint (working, id);
+    vn::applyStartingPoint (phrase(), id);
     commit();
     return true;
 }
@@ -165,15 +166,15 @@ bool WorkingPhrase::applyStartingPoint (int id)
 void WorkingPhrase::generate (bool variation)
 {
     checkpoint();
-    vn::advanceSeed (working);
-    working.generate (variation);
+    vn::advanceSeed (phrase());
+    phrase().generate (variation);
     commit();
 }
 
 void WorkingPhrase::setStepFlag (StepFlag flag, bool on)
 {
     checkpoint();
-    flagOf (working.steps[(size_t) selection], flag) = on;
+    flagOf (phrase().steps[(size_t) selection], flag) = on;
     commit();
 }
 
@@ -185,13 +186,14 @@ void WorkingPhrase::toggleStepFlag (StepFlag flag)
 void WorkingPhrase::transform (Transform mode)
 {
     checkpoint();
-    const auto snapshot = working.steps;
-    const int length = working.length;
-    const int top = working.span() - 1;
+    auto& changed = phrase();
+    const auto snapshot = changed.steps;
+    const int length = changed.length;
+    const int top = changed.span() - 1;
 
     for (int j = 0; j < length; ++j)
     {
-        auto& step = working.steps[(size_t) j];
+        auto& step = changed.steps[(size_t) j];
         if (step.locked)
             continue;
 
@@ -231,33 +233,33 @@ void WorkingPhrase::press (int step, int degree, Modifiers mods)
 {
     checkpoint();
     selection = step;
-    pressStep (working.steps[(size_t) step], degree, mods);
+    pressStep (phrase().steps[(size_t) step], degree, mods);
     commit();
 }
 
 void WorkingPhrase::dragOver (int step, int degree, Modifiers mods)
 {
     selection = step;
-    dragOverStep (working.steps[(size_t) step], degree, mods);
+    dragOverStep (phrase().steps[(size_t) step], degree, mods);
     commit();
 }
 
 void WorkingPhrase::moveSelection (int delta)
 {
-    selection = std::clamp (selection + delta, 0, working.length - 1);
+    selection = std::clamp (selection + delta, 0, melody().length - 1);
 }
 
 bool WorkingPhrase::nudgeDegree (int delta)
 {
-    if (working.steps[(size_t) selection].locked)
+    if (melody().steps[(size_t) selection].locked)
     {
         reportRefusal (Refusal::lockedStep);
         return false;
     }
 
     checkpoint();
-    auto& step = working.steps[(size_t) selection];
-    step.degree = std::clamp (step.degree + delta, 0, working.span() - 1);
+    auto& step = phrase().steps[(size_t) selection];
+    step.degree = std::clamp (step.degree + delta, 0, melody().span() - 1);
     commit();
     return true;
 }
@@ -265,7 +267,7 @@ bool WorkingPhrase::nudgeDegree (int delta)
 bool WorkingPhrase::adoptOutsideChange()
 {
     // During a stroke or slider drag the editor's own uncommitted intent wins until it ends.
-    const auto current = store.melody();
+    const auto current = store.bank();
     if (current == working || gesture)
         return false;
 
@@ -275,12 +277,163 @@ bool WorkingPhrase::adoptOutsideChange()
     return true;
 }
 
-void WorkingPhrase::takeLoadedPhrase (const vn::Melody& before)
+void WorkingPhrase::takeStoreChange (const vn::PatternBank& before)
 {
     // Only checkpoint() trims the history.
     undoSteps.push_back (before);
     redoSteps.clear();
-    replaceWith (store.melody());
+    replaceWith (store.bank());
+}
+
+void WorkingPhrase::takeLoadedPhrase (const vn::Melody& before)
+{
+    auto bankBefore = working;
+    bankBefore.patterns[(size_t) bankBefore.selected] = before;
+    takeStoreChange (bankBefore);
+}
+
+void WorkingPhrase::takeLoadedBank()
+{
+    takeStoreChange (working);
+}
+
+template <typename Change>
+void WorkingPhrase::bankOperation (Change&& change)
+{
+    checkpoint();
+    change (working);
+    selection = std::clamp (selection, 0, melody().length - 1);
+    commit();
+}
+
+bool WorkingPhrase::selectPattern (int pattern)
+{
+    if (! vn::PatternBank::validPattern (pattern) || pattern == working.selected)
+        return false;
+
+    if (working.isFilled (pattern))
+    {
+        working.selected = pattern;
+        selection = std::clamp (selection, 0, melody().length - 1);
+        commit();
+        return true;
+    }
+
+    // The usual start of a variation: the pattern on screen, to change from there.
+    bankOperation ([pattern] (vn::PatternBank& bank)
+                   {
+                       bank.patterns[(size_t) pattern] = bank.selectedPattern();
+                       bank.filled[(size_t) pattern] = true;
+                       bank.selected = pattern;
+                   });
+    return true;
+}
+
+bool WorkingPhrase::copyPattern (int pattern)
+{
+    if (! working.isFilled (pattern))
+        return false;
+    copied = working.patterns[(size_t) pattern];
+    return true;
+}
+
+bool WorkingPhrase::pastePattern (int pattern)
+{
+    if (! copied || ! vn::PatternBank::validPattern (pattern))
+        return false;
+
+    bankOperation ([this, pattern] (vn::PatternBank& bank)
+                   {
+                       bank.patterns[(size_t) pattern] = *copied;
+                       bank.filled[(size_t) pattern] = true;
+                   });
+    return true;
+}
+
+bool WorkingPhrase::canClearPattern (int pattern) const noexcept
+{
+    return working.isFilled (pattern) && std::count (working.filled.begin(), working.filled.end(), true) > 1;
+}
+
+bool WorkingPhrase::clearPattern (int pattern)
+{
+    if (! canClearPattern (pattern))
+        return false;
+
+    bankOperation ([pattern] (vn::PatternBank& bank)
+                   {
+                       bank.patterns[(size_t) pattern] = {};
+                       bank.filled[(size_t) pattern] = false;
+
+                       const auto end = std::remove_if (bank.chain.begin(), bank.chain.begin() + bank.chainLength,
+                                                        [pattern] (const vn::ChainEntry& e) { return e.pattern == pattern; });
+                       std::fill (end, bank.chain.end(), vn::ChainEntry {});
+                       bank.chainLength = (int32_t) (end - bank.chain.begin());
+
+                       if (bank.selected != pattern)
+                           return;
+                       for (int distance = 1; distance < vn::patternCount; ++distance)
+                           for (const int candidate : { pattern - distance, pattern + distance })
+                               if (bank.isFilled (candidate))
+                               {
+                                   bank.selected = candidate;
+                                   return;
+                               }
+                   });
+    return true;
+}
+
+bool WorkingPhrase::appendChainEntry (int pattern)
+{
+    return insertChainEntry (working.chainLength, pattern);
+}
+
+bool WorkingPhrase::insertChainEntry (int entry, int pattern)
+{
+    if (entry < 0 || entry > working.chainLength || working.chainLength >= vn::maxChainEntries || ! working.isFilled (pattern))
+        return false;
+
+    bankOperation ([entry, pattern] (vn::PatternBank& bank)
+                   {
+                       const auto at = bank.chain.begin() + entry;
+                       std::move_backward (at, bank.chain.begin() + bank.chainLength, bank.chain.begin() + bank.chainLength + 1);
+                       *at = { pattern, 1 };
+                       ++bank.chainLength;
+                   });
+    return true;
+}
+
+bool WorkingPhrase::removeChainEntry (int entry)
+{
+    if (! isChainEntry (entry))
+        return false;
+
+    bankOperation ([entry] (vn::PatternBank& bank)
+                   {
+                       const auto last = bank.chain.begin() + bank.chainLength;
+                       std::move (bank.chain.begin() + entry + 1, last, bank.chain.begin() + entry);
+                       bank.chain[(size_t) --bank.chainLength] = {};
+                   });
+    return true;
+}
+
+bool WorkingPhrase::setChainEntryPattern (int entry, int pattern)
+{
+    if (! isChainEntry (entry) || ! working.isFilled (pattern) || working.chain[(size_t) entry].pattern == pattern)
+        return false;
+
+    bankOperation ([entry, pattern] (vn::PatternBank& bank) { bank.chain[(size_t) entry].pattern = pattern; });
+    return true;
+}
+
+bool WorkingPhrase::setChainEntryRepeats (int entry, int repeats)
+{
+    if (! isChainEntry (entry) || repeats < 1 || repeats > vn::maxChainRepeats
+        || working.chain[(size_t) entry].repeats == repeats)
+        return false;
+
+    bankOperation ([entry, repeats] (vn::PatternBank& bank) { bank.chain[(size_t) entry].repeats = repeats; });
+    return true;
 }
 
 } // namespace tavro

@@ -1,16 +1,19 @@
-// The phrase being edited, with its undo and redo histories and the selected step, and every
-// editing command as one transaction: checkpoint, change, commit to the phrase store. The editor
-// owns one and shows what it holds; it needs no window and no framework, so tests drive it
-// directly over a store of their own.
+// The bank being edited, with its undo and redo histories, the selected step and the copied
+// pattern, and every editing command as one transaction: checkpoint, change, commit to the bank
+// store. The phrase the commands work on is the bank's selected pattern. The editor owns one and
+// shows what it holds; it needs no window and no framework, so tests drive it directly over a
+// store of their own.
 //
-// Message thread only (a test's own thread stands in for it). It reaches the live phrase only
-// through the store's melody() and setMelody(); everything it holds is its own.
+// Message thread only (a test's own thread stands in for it). It reaches the live bank only
+// through the store's bank() and setBank(); everything it holds is its own.
 #pragma once
 
+#include "BankStore.h"
 #include "Melody.h"
-#include "PhraseStore.h"
+#include "PatternBank.h"
 
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -70,12 +73,14 @@ public:
 
     static constexpr size_t historyLimit = 100;
 
-    WorkingPhrase (vn::PhraseStore&, RefusalReport);
+    WorkingPhrase (vn::BankStore&, RefusalReport);
 
-    // What it holds. The phrase and the histories stay where they are for as long as it lives.
-    const vn::Melody& melody() const noexcept { return working; }
-    const std::vector<vn::Melody>& undoHistory() const noexcept { return undoSteps; } // newest last
-    const std::vector<vn::Melody>& redoHistory() const noexcept { return redoSteps; } // newest last
+    // What it holds: the bank, its selected pattern (the phrase every command works on) and the
+    // histories of whole banks, which stay where they are for as long as it lives.
+    const vn::PatternBank& bank() const noexcept { return working; }
+    const vn::Melody& melody() const noexcept { return working.selectedPattern(); }
+    const std::vector<vn::PatternBank>& undoHistory() const noexcept { return undoSteps; } // newest last
+    const std::vector<vn::PatternBank>& redoHistory() const noexcept { return redoSteps; } // newest last
     bool canUndo() const noexcept { return ! undoSteps.empty(); }
     bool canRedo() const noexcept { return ! redoSteps.empty(); }
     // Always a step of the phrase.
@@ -86,8 +91,8 @@ public:
     bool gestureActive() const noexcept { return gesture; }
     void setGestureActive (bool active) noexcept { gesture = active; }
 
-    // The transaction: an undo step of the phrase as it is, and the hand-over of the changed
-    // phrase. A refused hand-over takes the store's phrase back and reports it.
+    // The transaction: an undo step of the bank as it is, and the hand-over of the changed bank.
+    // A refused hand-over takes the store's bank back and reports it.
     void checkpoint();
     bool commit();
 
@@ -104,7 +109,7 @@ public:
     void toggleStepFlag (StepFlag);
     void transform (Transform);
 
-    // Moves the newest phrase of one history into the other; false when there is none.
+    // Moves the newest bank of one history into the other; false when there is none.
     bool history (bool redo);
 
     // A press or a drag in the piano roll over the cell of `step` and `degree`, with the
@@ -117,21 +122,59 @@ public:
     // The selected step's degree up or down; false, refused, when the step is locked.
     bool nudgeDegree (int delta);
 
-    // Takes a phrase changed elsewhere (a restored host state) with a fresh history, unless a
+    // Takes a bank changed elsewhere (a restored host state) with fresh histories, unless a
     // gesture is under way. True when it took one.
     bool adoptOutsideChange();
 
-    // The store has just loaded a phrase file; `before` becomes the undo step.
+    // The store has just loaded a phrase file into the selected pattern; the bank with `before`
+    // in its place becomes the undo step.
     void takeLoadedPhrase (const vn::Melody& before);
+    // The store has just loaded a whole bank; the bank as it was becomes the undo step.
+    void takeLoadedBank();
+
+    // The bank's operations. Each that changes the bank is one undo step and a commit; a
+    // refused one (a pattern or entry that is not there, a full chain) changes nothing and
+    // returns false.
+
+    // Makes a pattern the one the commands work on. An empty one first becomes a copy of the
+    // selected pattern, an undo step; selecting a filled one is none. False when it was selected.
+    bool selectPattern (int pattern);
+    // Remembers a filled pattern for pasting (no undo step).
+    bool copyPattern (int pattern);
+    bool hasCopiedPattern() const noexcept { return copied.has_value(); }
+    // The copied pattern into `pattern`, which becomes filled.
+    bool pastePattern (int pattern);
+    // Empties a filled pattern other than the last filled one, and takes the chain's entries of
+    // it out. A selected pattern passes the selection to the filled pattern nearest before it,
+    // or else after it.
+    bool canClearPattern (int pattern) const noexcept;
+    bool clearPattern (int pattern);
+
+    // The chain's entries, at most vn::maxChainEntries, each a filled pattern played 1 to
+    // vn::maxChainRepeats times. Setting an entry to what it is already changes nothing.
+    bool appendChainEntry (int pattern);
+    bool insertChainEntry (int entry, int pattern);
+    bool removeChainEntry (int entry);
+    bool setChainEntryPattern (int entry, int pattern);
+    bool setChainEntryRepeats (int entry, int repeats);
 
 private:
-    // Replaces the whole phrase, whose length may differ, keeping the selection on a step of it.
-    void replaceWith (const vn::Melody&);
+    // Replaces the whole bank, whose selected pattern may differ in length, keeping the selection
+    // on a step of that pattern.
+    void replaceWith (const vn::PatternBank&);
+    vn::Melody& phrase() noexcept { return working.patterns[(size_t) working.selected]; }
+    bool isChainEntry (int entry) const noexcept { return entry >= 0 && entry < working.chainLength; }
+    // Takes an undo step, lets `change` change the bank and commits it.
+    template <typename Change>
+    void bankOperation (Change&&);
+    // The undo step of a change made by the store itself, now taken from it.
+    void takeStoreChange (const vn::PatternBank& before);
 
-    vn::PhraseStore& store;
+    vn::BankStore& store;
     RefusalReport reportRefusal;
-    vn::Melody working;
-    std::vector<vn::Melody> undoSteps, redoSteps; // newest last
+    vn::PatternBank working;
+    std::vector<vn::PatternBank> undoSteps, redoSteps; // newest last
+    std::optional<vn::Melody> copied;
     int selection = 0;
     bool gesture = false;
 };

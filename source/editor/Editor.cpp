@@ -197,7 +197,11 @@ void TavroEditor::timerCallback()
     const auto status = audioProcessor.playbackStatus();
     transport.tick (status);
     groove.showTempoSource (status.following);
-    pianoRoll.showPlayHead (status.phrasePosition);
+    patterns.tick (status);
+    chain.tick (status);
+    // The play head belongs to the pattern that plays; the roll may show another.
+    const bool rollPlays = status.playingPattern == workingPhrase.bank().selected;
+    pianoRoll.showPlayHead (rollPlays ? status.phrasePosition : -1.0);
 }
 
 void TavroEditor::PointerWatch::mouseEnter (const juce::MouseEvent&)

@@ -3,11 +3,12 @@
 // controls and commands; the editing commands with their undo history live in the working
 // phrase, which they all share.
 //
-// Message thread only. It reaches the processor through melody(), setMelody(), the phrase files,
-// the published playback status and the transport requests, never through the processor's
-// phrase directly.
+// Message thread only. It reaches the processor through bank(), setBank(), melody(), setMelody(),
+// the phrase files, the published playback status, the transport requests and the host
+// parameters, never through the processor's bank directly.
 #pragma once
 
+#include "ChainPanel.h"
 #include "ChoiceBox.h"
 #include "ComposePanel.h"
 #include "EditPanel.h"
@@ -17,6 +18,7 @@
 #include "ExportPanel.h"
 #include "GroovePanel.h"
 #include "Look.h"
+#include "PatternPanel.h"
 #include "PianoRoll.h"
 #include "Plugin.h"
 #include "RefreshPoll.h"
@@ -130,9 +132,11 @@ private:
     tavro::EditPanel editNotes { workingPhrase, *this, look };
     tavro::TransformPanel seedAndTransforms { workingPhrase, *this, look };
     tavro::ExportPanel saveAndExport { audioProcessor, workingPhrase, *this, look };
+    tavro::PatternPanel patterns { audioProcessor, workingPhrase, *this, look };
+    tavro::ChainPanel chain { audioProcessor, workingPhrase, *this, look };
     // Each panel, in the order they paint and show the phrase.
-    const std::array<tavro::EditorPanel*, 6> panels { &transport, &compose, &groove, &editNotes, &seedAndTransforms,
-                                               &saveAndExport };
+    const std::array<tavro::EditorPanel*, 8> panels { &transport, &compose, &groove, &editNotes, &seedAndTransforms,
+                                               &saveAndExport, &patterns, &chain };
 
     tavro::ChoiceBox inputBox, sizeBox;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> inputAttachment;

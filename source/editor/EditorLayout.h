@@ -81,6 +81,14 @@ inline constexpr Box savePhraseButton { 196, 920, 144, 44 };
 inline constexpr Box saveMidiButton { 632, 920, 148, 44 };
 inline constexpr Box dragButton { 792, 920, 164, 44 };
 
+// Patterns and chain, on the background below the export row: the eight pattern buttons, the
+// CHAIN switch, the chain's sixteen entries (only those in use are shown) and the button that
+// adds one.
+inline constexpr Row patternButtons { { 40, 974, 36, 30 }, 40, 8 };
+inline constexpr Box chainToggle { 372, 974, 92, 30 };
+inline constexpr Row chainEntries { { 476, 974, 38, 30 }, 41, 16 };
+inline constexpr Box chainAddButton { 1140, 974, 36, 30 };
+
 // Painted: the four panels, top to bottom, and the box of each panel's heading.
 inline constexpr Box panels[] { { 24, 80, 1152, 104 }, { 24, 196, 1152, 172 }, { 24, 384, 1152, 104 },
                                 { 24, 496, 1152, 354 } };
@@ -98,7 +106,7 @@ inline constexpr Box volumeCaption { 972, 124, 180, 16 };
 inline constexpr Box lockHint { 788, 868, 368, 26 };
 inline constexpr Box exportHeading { 40, 896, 280, 22 };
 inline constexpr Box dragHint { 630, 896, 326, 22 };
-inline constexpr Box versionLine { 40, 1004, 900, 22 };
+inline constexpr Box versionLine { 40, 1012, 900, 22 };
 
 // Around the roll: the note names left of its rows, and the beat and bar numbers in the strip
 // above it, each starting at its step's column.
@@ -164,6 +172,10 @@ inline constexpr NamedBoxes namedBoxes[] {
     { "savePhraseButton", savePhraseButton },
     { "saveMidiButton", saveMidiButton },
     { "dragButton", dragButton },
+    { "patternButtons", patternButtons },
+    { "chainToggle", chainToggle },
+    { "chainEntries", chainEntries },
+    { "chainAddButton", chainAddButton },
 };
 
 } // namespace editorLayout

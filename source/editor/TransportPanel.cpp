@@ -1,4 +1,5 @@
 #include "TransportPanel.h"
+#include "ChainPanel.h"
 #include "EditorDrawing.h"
 #include "Palette.h"
 
@@ -142,12 +143,22 @@ void TransportPanel::showTransport (const PlaybackStatus& status)
 
 TransportPanel::TempoLine TransportPanel::currentTempoLine (const PlaybackStatus& status) const
 {
-    return { status.tempo,
-             status.following,
-             phrase.melody().length / 16,
-             status.inputKey,
-             status.inputShift,
-             processor.parameterValues().midiInput() == tavro::MidiInputMode::followScale };
+    TempoLine line { status.tempo,
+                     status.following,
+                     phrase.melody().length / 16,
+                     status.inputKey,
+                     status.inputShift,
+                     processor.parameterValues().midiInput() == tavro::MidiInputMode::followScale };
+
+    // The entry counts in the chain the editor shows, which the live one follows at once.
+    const auto& bank = phrase.bank();
+    if (status.chainEntry >= 0 && status.chainEntry < bank.chainLength)
+    {
+        line.chainEntry = status.chainEntry;
+        line.chainEntries = bank.chainLength;
+        line.chainPlays = bank.chain[(size_t) status.chainEntry];
+    }
+    return line;
 }
 
 void TransportPanel::showTempoLine (const PlaybackStatus& status)
@@ -157,7 +168,7 @@ void TransportPanel::showTempoLine (const PlaybackStatus& status)
         return;
 
     statusLine.setText (juce::String (line.tempo, 1) + " BPM  /  " + (line.following ? "DAW tempo" : "Internal tempo")
-                            + "  /  " + juce::String (line.bars) + " bars" + inputShiftText (line),
+                            + "  /  " + juce::String (line.bars) + " bars" + inputShiftText (line) + chainPlaceText (line),
                         juce::dontSendNotification);
     tempoLineShown = line;
 }
@@ -172,6 +183,16 @@ juce::String TransportPanel::inputShiftText (const TempoLine& line)
     const int shift = line.inputShift;
     return "  /  Input: " + editorDrawing::noteName (line.inputKey) + "  " + (shift > 0 ? "+" : "") + juce::String (shift)
          + (line.degrees ? (std::abs (shift) == 1 ? " degree" : " degrees") : "");
+}
+
+// "Chain 3/6: C ×2": the entry from 1, of how many, and what it plays. Empty unless the chain plays.
+juce::String TransportPanel::chainPlaceText (const TempoLine& line)
+{
+    if (line.chainEntry == PlaybackStatus::noPattern)
+        return {};
+
+    return "  /  Chain " + juce::String (line.chainEntry + 1) + "/" + juce::String (line.chainEntries) + ": "
+         + ChainPanel::entryText (line.chainPlays);
 }
 
 void TransportPanel::showStatus (const juce::String& text)

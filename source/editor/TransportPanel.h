@@ -1,7 +1,7 @@
 // The transport panel at the top: PLAY, the transport state and the status line, and the host
 // parameters of the preview (sync to the host, monitoring, preview sound, volume). The status line
-// shows the tempo line, or a message for a few seconds, or a warning until the producer next acts
-// in the window. Message thread only.
+// shows the tempo line (with the chain's place while the chain plays), or a message for a few
+// seconds, or a warning until the producer next acts in the window. Message thread only.
 #pragma once
 
 #include "ChoiceBox.h"
@@ -62,16 +62,22 @@ private:
         int inputKey = 0;
         int inputShift = 0;
         bool degrees = false;
+        // The chain entry that plays (noPattern while the chain does not), of how many.
+        int chainEntry = PlaybackStatus::noPattern;
+        int chainEntries = 0;
+        vn::ChainEntry chainPlays {};
 
         bool operator== (const TempoLine& o) const noexcept
         {
             return tempo == o.tempo && following == o.following && bars == o.bars && inputKey == o.inputKey
-                && inputShift == o.inputShift && degrees == o.degrees;
+                && inputShift == o.inputShift && degrees == o.degrees && chainEntry == o.chainEntry
+                && chainEntries == o.chainEntries && chainPlays == o.chainPlays;
         }
     };
     TempoLine currentTempoLine (const PlaybackStatus&) const;
     void showTempoLine (const PlaybackStatus&);
     static juce::String inputShiftText (const TempoLine&);
+    static juce::String chainPlaceText (const TempoLine&);
 
     TavroProcessor& processor;
     const WorkingPhrase& phrase;

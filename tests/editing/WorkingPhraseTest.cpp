@@ -1,6 +1,7 @@
 // The editing commands without a window, a framework or a processor: the undo history and its
 // limit, the range rule and the seed rule of a settings change, rejected commits, transforms
 // around locked steps, step flags, the piano roll's modifier rules, and phrases changed elsewhere.
+#include "BankKept.h"
 #include "PhraseNotation.h"
 #include "WorkingPhrase.h"
 
@@ -23,35 +24,9 @@ using Modifiers = WorkingPhrase::Modifiers;
 // The processor's first phrase (Phrygian dominant, Flow / Goa, seed 1, 32 steps).
 const std::string firstPhrase = "0 1s 3 3r 0as 2r 3ras 2a 0s 2a 3 4r 0 2a 3ra 1a 0 2s 0 0 0a 0a 0s 0 0 0a 0 0r 0a 0s 0 2as";
 
-// Keeps a phrase as the processor does: it starts with the processor's first phrase and takes
-// only valid ones.
-class PhraseKept final : public vn::PhraseStore
-{
-public:
-    PhraseKept()
-    {
-        phrase.scale = vn::phrygianDominant;
-        phrase.style = vn::flowGoa;
-        phrase.generate (false);
-    }
-
-    vn::Melody melody() const override { return phrase; }
-
-    bool setMelody (const vn::Melody& candidate) override
-    {
-        if (! candidate.valid())
-            return false;
-        phrase = candidate;
-        return true;
-    }
-
-private:
-    vn::Melody phrase;
-};
-
 struct WorkingPhraseTest : ::testing::Test
 {
-    PhraseKept store;
+    BankKept store;
     std::vector<Refusal> refusals;
     WorkingPhrase editing { store, [this] (Refusal refusal) { refusals.push_back (refusal); } };
 
@@ -80,6 +55,15 @@ struct WorkingPhraseTest : ::testing::Test
     }
 
     void expectCommitted() const { EXPECT_EQ (store.melody(), editing.melody()); }
+
+    // The phrase each undo step returns to, oldest first.
+    std::vector<vn::Melody> undoPhrases() const
+    {
+        std::vector<vn::Melody> phrases;
+        for (const auto& bank : editing.undoHistory())
+            phrases.push_back (bank.selectedPattern());
+        return phrases;
+    }
 };
 } // namespace
 
@@ -160,7 +144,7 @@ TEST_F (WorkingPhraseTest, VariationAdvancesTheSeedAndKeepsLockedSteps)
     editing.generate (true);
     EXPECT_EQ (editing.melody(), expected);
     EXPECT_EQ (describeSteps (editing.melody(), 3).substr (describeSteps (editing.melody(), 2).size()), " 6ras");
-    EXPECT_EQ (editing.undoHistory(), std::vector<vn::Melody> { before });
+    EXPECT_EQ (undoPhrases(), std::vector<vn::Melody> { before });
 }
 
 TEST_F (WorkingPhraseTest, TransformsLeaveLockedStepsInPlace)
@@ -254,7 +238,7 @@ TEST_F (WorkingPhraseTest, RejectedCommitRestoresTheProcessorsPhrase)
     EXPECT_EQ (editing.melody(), phrase);
     EXPECT_EQ (store.melody(), phrase);
     EXPECT_EQ (refusals, std::vector { Refusal::commitRejected });
-    EXPECT_EQ (editing.undoHistory(), std::vector<vn::Melody> { phrase }) << "the command's undo step stays";
+    EXPECT_EQ (undoPhrases(), std::vector<vn::Melody> { phrase }) << "the command's undo step stays";
 }
 
 TEST_F (WorkingPhraseTest, StartingPointsOutsideTheListChangeNothing)
@@ -521,17 +505,17 @@ TEST (WorkingPhraseSelection, MovesToTheLastStepOfAShorterPhrase)
         m.length = 16;
         return m;
     };
-    using Arrival = std::function<void (PhraseKept&, WorkingPhrase&)>;
+    using Arrival = std::function<void (BankKept&, WorkingPhrase&)>;
     const std::pair<const char*, Arrival> arrivals[] = {
-        { "a settings change", [&] (PhraseKept&, WorkingPhrase& e) { e.changeSettings (shorter (e.melody()), "1"); } },
+        { "a settings change", [&] (BankKept&, WorkingPhrase& e) { e.changeSettings (shorter (e.melody()), "1"); } },
         { "a phrase changed elsewhere",
-          [&] (PhraseKept& s, WorkingPhrase& e)
+          [&] (BankKept& s, WorkingPhrase& e)
           {
               s.setMelody (shorter (s.melody()));
               e.adoptOutsideChange();
           } },
         { "a loaded phrase",
-          [&] (PhraseKept& s, WorkingPhrase& e)
+          [&] (BankKept& s, WorkingPhrase& e)
           {
               const auto before = e.melody();
               s.setMelody (shorter (before));
@@ -542,7 +526,7 @@ TEST (WorkingPhraseSelection, MovesToTheLastStepOfAShorterPhrase)
     for (const auto& [name, arrive] : arrivals)
     {
         SCOPED_TRACE (name);
-        PhraseKept store;
+        BankKept store;
         WorkingPhrase editing { store, [] (Refusal) {} };
         editing.moveSelection (31);
 
@@ -596,6 +580,6 @@ TEST_F (WorkingPhraseTest, ALoadedPhraseIsOneUndoStepWithoutTheTrim)
     editing.takeLoadedPhrase (before);
     EXPECT_EQ (editing.melody(), loaded);
     EXPECT_EQ (editing.undoHistory().size(), 100u);
-    EXPECT_EQ (editing.undoHistory().back(), before);
+    EXPECT_EQ (editing.undoHistory().back().selectedPattern(), before);
     EXPECT_TRUE (editing.redoHistory().empty());
 }

@@ -79,7 +79,7 @@ struct FileActions : EditorHarness
     struct Snapshot
     {
         vn::Melody working, live;
-        std::vector<vn::Melody> undo, redo;
+        std::vector<vn::PatternBank> undo, redo;
 
         bool operator== (const Snapshot& o) const
         {
@@ -218,7 +218,7 @@ TEST_F (FileActions, OpenPhraseIsOneUndoStepAndShowsTheLoadedSettings)
     EXPECT_EQ (editor->editing().melody(), saved);
     EXPECT_EQ (processor.melody(), saved);
     ASSERT_EQ (editor->editing().undoHistory().size(), 2u);
-    EXPECT_EQ (editor->editing().undoHistory().back(), generated);
+    EXPECT_EQ (editor->editing().undoHistory().back().selectedPattern(), generated);
     EXPECT_TRUE (editor->editing().redoHistory().empty());
     EXPECT_TRUE (button ("UNDO").isEnabled());
     EXPECT_FALSE (button ("REDO").isEnabled());
