@@ -180,7 +180,7 @@ void WorkingPhrase::setStepFlag (StepFlag flag, bool on)
 
 void WorkingPhrase::toggleStepFlag (StepFlag flag)
 {
-    setStepFlag (flag, ! flagOf (working.steps[(size_t) selection], flag));
+    setStepFlag (flag, ! flagOf (phrase().steps[(size_t) selection], flag));
 }
 
 void WorkingPhrase::transform (Transform mode)

@@ -119,7 +119,7 @@ struct ChainPlace
 };
 
 // `position` in quarter notes, of any sign; positions before 0 fall in the loop before.
-// Allocation-free: the audio thread asks it for every span of a chained block.
+// Allocation-free, for the audio thread.
 inline ChainPlace chainPlaceAt (const PatternBank& bank, double position) noexcept
 {
     ChainPlace place;
@@ -129,8 +129,9 @@ inline ChainPlace chainPlaceAt (const PatternBank& bank, double position) noexce
 
     const double loops = std::floor (position / total);
     const double loopStart = loops * total;
+    // Rounding may put a position on a loop's edge just outside the loop it was divided into.
     double inChain = position - loopStart;
-    if (inChain >= total) // rounding at the loop's end
+    if (inChain >= total || inChain < 0.0)
         inChain = 0.0;
 
     double start = 0.0;
@@ -141,7 +142,7 @@ inline ChainPlace chainPlaceAt (const PatternBank& bank, double position) noexce
         {
             const auto& entry = bank.chain[(size_t) i];
             const double patternLength = bank.patterns[(size_t) entry.pattern].quarterNotes();
-            const int repeat = std::min (entry.repeats - 1, (int) std::floor ((inChain - start) / patternLength));
+            const int repeat = std::clamp ((int) std::floor ((inChain - start) / patternLength), 0, entry.repeats - 1);
             place.entry = i;
             place.repeat = repeat;
             place.pattern = entry.pattern;
