@@ -55,10 +55,13 @@ double samplesUntil (double beat, double spanPosition, double beatsPerSample) no
     return std::clamp (std::ceil ((beat - spanPosition) / beatsPerSample - boundarySlack), 0.0, farSamples);
 }
 
-// The first bar line from the span's start, or from just before it within a host's rounding.
-double firstBarLine (double spanPosition, double barStart, double barLength) noexcept
+// The first bar line from the span's start, or from just before it: within the sample before
+// it, of which the span's first sample is the first at or after the line, or within a host's
+// rounding.
+double firstBarLine (double spanPosition, double beatsPerSample, const tavro::BarGrid& bars) noexcept
 {
-    return barStart + std::ceil ((spanPosition - lateChoiceReach - barStart) / barLength) * barLength;
+    const double reach = std::max (lateChoiceReach, beatsPerSample);
+    return bars.start + std::ceil ((spanPosition - reach - bars.start) / bars.length) * bars.length;
 }
 
 } // namespace
@@ -87,7 +90,7 @@ void TavroProcessor::choosePatternAt (int sample, const SpanTransport& span, con
 
     const bool switchWaits = chosenPattern != playingPattern || playOrigin != 0.0;
     if (switchWaits
-        && samplesUntil (firstBarLine (span.position, transport.bars.start, transport.bars.length), span.position, transport.beatsPerSample) == 0.0)
+        && samplesUntil (firstBarLine (span.position, transport.beatsPerSample, transport.bars), span.position, transport.beatsPerSample) == 0.0)
         playPattern (chosenPattern, 0.0);
 }
 
@@ -105,7 +108,7 @@ int TavroProcessor::nextPatternChangeAfter (int sample, const SpanTransport& spa
         }
         else if (chosenPattern != playingPattern || playOrigin != 0.0)
         {
-            auto line = firstBarLine (span.position, bars.start, bars.length);
+            auto line = firstBarLine (span.position, transport.beatsPerSample, bars);
             if (samplesUntil (line, span.position, transport.beatsPerSample) == 0.0)
                 line += bars.length;
             next = std::min (next, sample + samplesUntil (line, span.position, transport.beatsPerSample));
