@@ -178,6 +178,7 @@ private:
     bool chainActive() const noexcept;
     void takePatternParameter() noexcept;
     void choosePatternAt (int sample, const SpanTransport& span, const BlockTransport& transport) noexcept;
+    void followChain (double position) noexcept;
     void playPattern (int pattern, double origin) noexcept;
     int nextPatternChangeAfter (int sample, const SpanTransport& span, const BlockTransport& transport) const noexcept;
     void addPatternStatus (tavro::PlaybackStatus& status) const noexcept;

@@ -66,6 +66,26 @@ double firstBarLine (double spanPosition, double beatsPerSample, const tavro::Ba
 
 } // namespace
 
+// The chain's place for a position; half a sample on from a span's start, so that a span that
+// starts on an entry's end plays the next entry. A position inside the entry of the last place
+// keeps it and only moves on through its passes: the place is asked for in every span, and
+// looking it up through the chain cost a tenth of a quiet block.
+void TavroProcessor::followChain (double position) noexcept
+{
+    const bool inEntry = chainPlace.entry >= 0 && position >= chainPlace.entryStart && position < chainPlace.entryEnd;
+    if (! inEntry)
+    {
+        chainPlace = vn::chainPlaceAt (playbackBank, position);
+        return;
+    }
+
+    const auto& entry = playbackBank.chain[(size_t) chainPlace.entry];
+    const double patternLength = playbackBank.patterns[(size_t) entry.pattern].quarterNotes();
+    const double fromEntryStart = position - chainPlace.entryStart;
+    chainPlace.repeat = std::min (entry.repeats - 1, (int) (fromEntryStart / patternLength));
+    chainPlace.patternPosition = fromEntryStart - chainPlace.repeat * patternLength;
+}
+
 // The pattern for the span that starts at `sample`: the program changes up to that sample taken.
 void TavroProcessor::choosePatternAt (int sample, const SpanTransport& span, const BlockTransport& transport) noexcept
 {
@@ -73,21 +93,21 @@ void TavroProcessor::choosePatternAt (int sample, const SpanTransport& span, con
          ++programEventsApplied)
         chosenPattern = programEvents[(size_t) programEventsApplied].pattern;
 
-    chainPlace = {};
     if (! span.playing)
     {
+        chainPlace = {};
         playPattern (chosenPattern, 0.0);
         return;
     }
 
     if (chainActive())
     {
-        // Half a sample on, so that a span that starts on an entry's end plays the next entry.
-        chainPlace = vn::chainPlaceAt (playbackBank, span.position + 0.5 * transport.beatsPerSample);
+        followChain (span.position + 0.5 * transport.beatsPerSample);
         playPattern (chainPlace.pattern, chainPlace.entryStart);
         return;
     }
 
+    chainPlace = {};
     const bool switchWaits = chosenPattern != playingPattern || playOrigin != 0.0;
     if (switchWaits
         && samplesUntil (firstBarLine (span.position, transport.beatsPerSample, transport.bars), span.position, transport.beatsPerSample) == 0.0)

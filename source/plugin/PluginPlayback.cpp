@@ -103,6 +103,7 @@ void TavroProcessor::takeChangedBank() noexcept
 
     playbackBank = liveBank;
     appliedChangeCounter = changeCounter;
+    chainPlace = {}; // the chain may have changed
     sequencer.restart = true;
 }
 
