@@ -3,7 +3,8 @@
 //   musical case (64 steps of "Diatonic sevenths", gate 95, 240 BPM) in 512- and 32-sample
 //   blocks; and, on the same note events, the straightforward voice loop (all 128 notes, three
 //   std::sin calls per audible voice) as the yardstick; and the heaviest case with keys played
-//   in, in each MIDI input mode.
+//   in, in each MIDI input mode; and the playing cases again with the chain on (the busiest phrase
+//   and a variation of it, chained), side by side with the same cases without it.
 // The yardstick's benchmark also reports how many times faster the heaviest 512-sample case ran.
 #include "../tests/unit/PlaybackHarness.h"
 #include "../tests/unit/SequencerFixtures.h"
@@ -44,9 +45,26 @@ void startTheBusiestPhrase (PlaybackHarness& h, int blockSize)
     h.buffer.setSize (2, blockSize, false, false, true);
 }
 
-void prepareToPlayTheBusiestPhrase (PlaybackHarness& h, int blockSize)
+// The busiest phrase in A and B, chained as A once and B twice, the chain on: the same notes as
+// the busiest phrase alone, with the chain's place taken in every span and an entry ending every
+// pass (four seconds), where the notes restart.
+void chainTheBusiestPhrase (PlaybackHarness& h)
+{
+    auto bank = vn::PatternBank::holding (busiestPhrase());
+    bank.patterns[1] = busiestPhrase();
+    bank.filled[1] = true;
+    bank.chain[0] = { 0, 1 };
+    bank.chain[1] = { 1, 2 };
+    bank.chainLength = 2;
+    h.processor.setBank (bank);
+    h.setParameter (tavro::parameters::chain.id, 1.0f);
+}
+
+void prepareToPlayTheBusiestPhrase (PlaybackHarness& h, int blockSize, bool chained = false)
 {
     startTheBusiestPhrase (h, blockSize);
+    if (chained)
+        chainTheBusiestPhrase (h);
     for (int done = 0; done < warmUpSamples; done += blockSize)
         h.run (blockSize);
 }
@@ -64,11 +82,12 @@ void stoppedAndSilent (benchmark::State& state)
 
 // Playing the heaviest phrase for an instrument on the MIDI output only: the preview switched off
 // ("monitor"), so the block costs what the sequencer and the MIDI output cost.
+// With the argument 1 the chain plays.
 void playingWithoutPreview (benchmark::State& state)
 {
     PlaybackHarness h (sampleRate);
     h.setParameter (tavro::parameters::monitor.id, 0.0f);
-    prepareToPlayTheBusiestPhrase (h, 512);
+    prepareToPlayTheBusiestPhrase (h, 512, state.range (0) != 0);
     for (auto _ : state)
         h.processor.processBlock (h.buffer, h.midi);
     reportRealTime (state, 512);
@@ -85,6 +104,17 @@ void heaviest (benchmark::State& state)
         h.processor.processBlock (h.buffer, h.midi);
     if (blockSize == 512)
         heaviestRealTimeMultiple = realTimeMultiple (state.iterations() * blockSize, Clock::now() - start);
+    reportRealTime (state, blockSize);
+}
+
+// The heaviest case with the chain on.
+void heaviestChained (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (0);
+    PlaybackHarness h (sampleRate);
+    prepareToPlayTheBusiestPhrase (h, blockSize, true);
+    for (auto _ : state)
+        h.processor.processBlock (h.buffer, h.midi);
     reportRealTime (state, blockSize);
 }
 
@@ -176,8 +206,9 @@ void straightforwardVoiceLoop (benchmark::State& state)
 } // namespace
 
 BENCHMARK (stoppedAndSilent)->Name ("playback/stopped_silent/512")->UseRealTime();
-BENCHMARK (playingWithoutPreview)->Name ("playback/playing_without_preview/512")->UseRealTime();
+BENCHMARK (playingWithoutPreview)->Name ("playback/playing_without_preview/512")->ArgName ("chain")->Arg (0)->Arg (1)->UseRealTime();
 BENCHMARK (heaviest)->Name ("playback/heaviest")->Arg (512)->Arg (32)->UseRealTime();
+BENCHMARK (heaviestChained)->Name ("playback/heaviest_chained")->Arg (512)->Arg (32)->UseRealTime();
 BENCHMARK (heaviestWithKeys)->Name ("playback/heaviest_with_keys/512")->ArgNames ({ "mode", "changing" })
     ->ArgsProduct ({ { 0, 1, 2, 3 }, { 0 } })->Args ({ 1, 1 })->UseRealTime();
 BENCHMARK (straightforwardVoiceLoop)->Name ("playback/straightforward_voice_loop/512")->UseRealTime();

@@ -9,7 +9,7 @@ TavroProcessor::TavroProcessor()
     phrase.style = vn::flowGoa;
     phrase.generate (false);
     liveBank = vn::PatternBank::holding (phrase);
-    playbackPhrase = phrase;
+    playbackBank = liveBank;
 
     if (wrapperType == wrapperType_LV2)
         newestLv2Instance = this;
@@ -82,6 +82,10 @@ void TavroProcessor::prepareToPlay (double newSampleRate, int)
     lastHostPlaying = false;
     heldKeys.releaseAll(); // their releases may never come; the latched key stays
     heldPosition = 0.0;
+    // A state restored before playback plays its pattern from the first block, even a playing one.
+    chosenPattern = lastPatternParameter = playingPattern = values.pattern();
+    playOrigin = 0.0;
+    chainPlace = {};
     transportRequest.store (TransportRequest::none);
     publishedStatus.markStopped (true);
 }

@@ -139,16 +139,24 @@ private:
         void applyTo (tavro::HeldKeys& keys) const noexcept;
     };
 
+    // A program change taken from the host's MIDI buffer: the pattern it asks for, at its sample.
+    struct ProgramEvent
+    {
+        int32_t sample;
+        int32_t pattern;
+    };
+
     // Copies `candidate` into the selected pattern under the lock when it is valid.
     bool replacePhrase (const vn::Melody& candidate);
 
     // The steps of one audio block, in the order processBlock takes them.
-    void takeChangedPhrase() noexcept;
+    void takeChangedBank() noexcept;
     juce::Optional<juce::AudioPlayHead::PositionInfo> hostPosition (int numSamples) noexcept;
     double continueHostRun (const HostTransport& host) noexcept;
     void rememberHostRun (const HostTransport& host, const BlockTransport& transport, int numSamples) noexcept;
     BlockTransport decideTransport (const HostTransport& host, tavro::MidiInputMode mode) noexcept;
     TransportRequest takeTransportRequest() noexcept;
+    BlockTransport atPatternTempo (const BlockTransport& transport) const noexcept;
     tavro::PlaybackStatus transportStatus (const BlockTransport& transport) const noexcept;
     void playSpans (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const BlockTransport& transport,
                     tavro::MidiInputMode mode);
@@ -157,12 +165,23 @@ private:
     // MIDI input, audio thread (PluginMidiInput.cpp).
     tavro::MidiInputMode inputMode() const noexcept;
     void takeKeyEvents (const juce::MidiBuffer& midi, int numSamples) noexcept;
+    void takeProgramChange (int32_t sample, int32_t program) noexcept;
     void noticeInputModeChange (tavro::MidiInputMode mode) noexcept;
     BlockTransport whileKeysHeld (const BlockTransport& transport) const noexcept;
     void applyKeysUpTo (int sample, tavro::MidiInputMode mode) noexcept;
     int nextKeyChangeAfter (int sample, tavro::MidiInputMode mode) const noexcept;
     SpanTransport spanTransport (const BlockTransport& transport, tavro::MidiInputMode mode, int offset) const noexcept;
     void addInputStatus (tavro::PlaybackStatus& status, tavro::MidiInputMode mode) const noexcept;
+
+    // The playing pattern, audio thread (PluginPatterns.cpp).
+    const vn::Melody& playbackPhrase() const noexcept { return playbackBank.patterns[(size_t) playingPattern]; }
+    bool chainActive() const noexcept;
+    void takePatternParameter() noexcept;
+    void choosePatternAt (int sample, const SpanTransport& span, const BlockTransport& transport) noexcept;
+    void followChain (double position) noexcept;
+    void playPattern (int pattern, double origin) noexcept;
+    int nextPatternChangeAfter (int sample, const SpanTransport& span, const BlockTransport& transport) const noexcept;
+    void addPatternStatus (tavro::PlaybackStatus& status) const noexcept;
 
     // The hand-over of the bank. liveBank and changeCounter are written by setMelody, setBank,
     // loadPhrase and setStateInformation (non-audio threads, inside phraseLock, entered by
@@ -174,8 +193,8 @@ private:
 
     // The audio thread's own: written and read by processBlock, reset by prepareToPlay and
     // releaseResources while no block runs. appliedChangeCounter is the changeCounter of the
-    // phrase last copied into playbackPhrase.
-    vn::Melody playbackPhrase;
+    // bank last copied into playbackBank.
+    vn::PatternBank playbackBank;
     int32_t appliedChangeCounter = 0;
     tavro::Sequencer sequencer;
     double sampleRate = 48000.0;
@@ -208,6 +227,22 @@ private:
     int32_t keyEventsApplied = 0;
     tavro::MidiInputMode lastInputMode = tavro::MidiInputMode::off;
     double heldPosition = 0.0;
+
+    // The patterns, audio thread only (set by prepareToPlay): the program changes of this block in
+    // order (past maxProgramEvents the last one is replaced, so that the latest choice stands);
+    // the pattern last chosen by the "pattern" parameter or a program change; the parameter's
+    // value in the previous block, since only a change of it chooses; the pattern that plays and
+    // the position where its first step lies (0, or the start of the chain entry that plays it);
+    // and, while the chain plays, its place.
+    static constexpr int maxProgramEvents = 256;
+    std::array<ProgramEvent, maxProgramEvents> programEvents {};
+    int32_t programEventCount = 0;
+    int32_t programEventsApplied = 0;
+    int32_t chosenPattern = 0;
+    int32_t lastPatternParameter = 0;
+    int32_t playingPattern = 0;
+    double playOrigin = 0.0;
+    vn::ChainPlace chainPlace;
 
     // The preview voice bank: audio thread only (silenced by prepareToPlay).
     tavro::PreviewVoices voices;

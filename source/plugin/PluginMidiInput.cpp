@@ -1,5 +1,6 @@
-// Keys played into the processor: taken from the host's MIDI buffer at the start of a block and
-// applied at their samples as the block is played. Everything here runs on the audio thread.
+// Keys played into the processor, and program changes that choose the pattern: taken from the
+// host's MIDI buffer at the start of a block and applied at their samples as the block is played.
+// Everything here runs on the audio thread.
 #include "HostMidi.h"
 #include "Plugin.h"
 
@@ -9,7 +10,7 @@
 namespace
 {
 
-constexpr uint8_t noteOffStatus = 0x80, noteOnStatus = 0x90, controllerStatus = 0xB0;
+constexpr uint8_t noteOffStatus = 0x80, noteOnStatus = 0x90, controllerStatus = 0xB0, programStatus = 0xC0;
 constexpr uint8_t allSoundOff = 120, allNotesOff = 123;
 
 } // namespace
@@ -19,8 +20,10 @@ tavro::MidiInputMode TavroProcessor::inputMode() const noexcept
     return values.midiInput();
 }
 
-// The keys of every channel count alike; anything else that comes in is dropped with them, and
-// so is a key message with a byte that no key message can carry, whichever format let it through.
+// The keys and program changes of every channel count alike; anything else that comes in is
+// dropped with them, and so is a message with a byte that no such message can carry, or of
+// another length than its kind has, whichever format let it through. Programs past the bank's
+// patterns choose nothing.
 // The bytes are read in place: a message object would copy a long system exclusive message to
 // the heap. A key outside the block's samples counts at its nearest sample, so that none is lost
 // or applied out of order. The walk trusts no size the buffer reports: it stops at an event that would reach
@@ -30,6 +33,8 @@ void TavroProcessor::takeKeyEvents (const juce::MidiBuffer& midi, int numSamples
 {
     keyEventCount = 0;
     keyEventsApplied = 0;
+    programEventCount = 0;
+    programEventsApplied = 0;
 
     constexpr auto eventHeaderSize = (std::ptrdiff_t) (sizeof (int32_t) + sizeof (uint16_t)); // time, size
     const auto* const storageEnd = midi.data.end();
@@ -40,20 +45,34 @@ void TavroProcessor::takeKeyEvents (const juce::MidiBuffer& midi, int numSamples
         const auto* const next = metadata.data + metadata.numBytes;
         if (next > storageEnd || (next < storageEnd && storageEnd - next < eventHeaderSize))
             break;
-        if (metadata.numBytes != 3 || ! tavro::isAcceptableHostMidi (metadata.data, 3))
+        if (metadata.numBytes < 1 || ! tavro::isAcceptableHostMidi (metadata.data, (size_t) metadata.numBytes)
+            || metadata.numBytes != tavro::channelMessageLength (metadata.data[0]))
             continue;
 
         const auto* bytes = metadata.data;
         const auto kind = (uint8_t) (bytes[0] & 0xF0);
         const int32_t note = bytes[1];
         const int32_t sample = juce::jlimit (0, std::max (0, numSamples - 1), metadata.samplePosition);
-        if (kind == noteOnStatus && bytes[2] > 0)
+        if (kind == programStatus)
+            takeProgramChange (sample, note);
+        else if (kind == noteOnStatus && bytes[2] > 0)
             keyEvents[(size_t) keyEventCount++] = { sample, note, KeyEvent::Action::press };
         else if (kind == noteOnStatus || kind == noteOffStatus)
             keyEvents[(size_t) keyEventCount++] = { sample, note, KeyEvent::Action::release };
         else if (kind == controllerStatus && (note == allNotesOff || note == allSoundOff))
             keyEvents[(size_t) keyEventCount++] = { sample, 0, KeyEvent::Action::releaseAll };
     }
+}
+
+// Past the room for a block's program changes the last one gives way to the newer one: the
+// latest choice is the one that counts.
+void TavroProcessor::takeProgramChange (int32_t sample, int32_t program) noexcept
+{
+    if (! vn::PatternBank::validPattern (program))
+        return;
+    if (programEventCount == maxProgramEvents)
+        --programEventCount;
+    programEvents[(size_t) programEventCount++] = { sample, program };
 }
 
 // A new mode ends every note that sounds. Play while held starts from the phrase's first step
@@ -107,7 +126,7 @@ void TavroProcessor::applyKeysUpTo (int sample, tavro::MidiInputMode mode) noexc
 int TavroProcessor::nextKeyChangeAfter (int sample, tavro::MidiInputMode mode) const noexcept
 {
     auto keys = heldKeys;
-    const auto shift = tavro::shiftForKey (mode, keys.latchedKey(), playbackPhrase);
+    const auto shift = tavro::shiftForKey (mode, keys.latchedKey(), playbackPhrase());
     const bool held = keys.anyHeld();
 
     for (auto i = keyEventsApplied; i < keyEventCount; ++i)
@@ -115,7 +134,7 @@ int TavroProcessor::nextKeyChangeAfter (int sample, tavro::MidiInputMode mode) c
         const auto& event = keyEvents[(size_t) i];
         event.applyTo (keys);
         if (event.sample > sample
-            && (keys.anyHeld() != held || tavro::shiftForKey (mode, keys.latchedKey(), playbackPhrase) != shift))
+            && (keys.anyHeld() != held || tavro::shiftForKey (mode, keys.latchedKey(), playbackPhrase()) != shift))
             return event.sample;
     }
     return std::numeric_limits<int>::max();
@@ -124,7 +143,7 @@ int TavroProcessor::nextKeyChangeAfter (int sample, tavro::MidiInputMode mode) c
 void TavroProcessor::addInputStatus (tavro::PlaybackStatus& blockStatus, tavro::MidiInputMode mode) const noexcept
 {
     const auto key = mode == tavro::MidiInputMode::off ? tavro::HeldKeys::noKey : heldKeys.latchedKey();
-    const auto shift = tavro::shiftForKey (mode, key, playbackPhrase);
+    const auto shift = tavro::shiftForKey (mode, key, playbackPhrase());
     blockStatus.inputKey = key;
     blockStatus.inputShift = mode == tavro::MidiInputMode::followScale ? shift.degrees : shift.semitones;
 }

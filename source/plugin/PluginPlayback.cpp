@@ -1,34 +1,9 @@
-// The audio thread's block loop: phrase hand-over, host or local transport, MIDI output
+// The audio thread's block loop: bank hand-over, host or local transport, MIDI output
 // and the preview sound. Everything here runs on the host's audio thread.
-#include "Plugin.h"
+#include "PluginTransport.h"
 
 #include <algorithm>
 #include <cmath>
-
-struct TavroProcessor::HostTransport
-{
-    bool valid = false;
-    double tempo = 0.0;
-    double position = 0.0;
-    bool playing = false;
-    juce::Optional<int64_t> timeInSamples;
-};
-
-struct TavroProcessor::BlockTransport
-{
-    bool following;
-    bool playing;
-    double position;
-    double tempo;
-    bool usesLocalPosition;
-    double beatsPerSample;
-};
-
-struct TavroProcessor::SpanTransport
-{
-    bool playing;
-    double position;
-};
 
 namespace
 {
@@ -49,6 +24,21 @@ bool usablePosition (double ppq) noexcept
 bool usableTempo (double bpm) noexcept
 {
     return std::isfinite (bpm) && bpm >= slowestHostTempo && bpm <= fastestHostTempo;
+}
+
+// The host's bars where it reports them: the start of the current bar, else bars from position
+// 0; the length from its time signature, else four quarter notes.
+tavro::BarGrid hostBars (const juce::AudioPlayHead::PositionInfo& position) noexcept
+{
+    constexpr int largestSignatureNumber = 64;
+    tavro::BarGrid bars;
+    if (const auto start = position.getPpqPositionOfLastBarStart(); start && usablePosition (*start))
+        bars.start = *start;
+    if (const auto signature = position.getTimeSignature())
+        if (signature->numerator >= 1 && signature->numerator <= largestSignatureNumber && signature->denominator >= 1
+            && signature->denominator <= largestSignatureNumber)
+            bars.length = signature->numerator * 4.0 / signature->denominator;
+    return bars;
 }
 
 double positionInPhrase (double position, const vn::Melody& phrase) noexcept
@@ -72,7 +62,7 @@ void TavroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     takeKeyEvents (midi, buffer.getNumSamples());
     midi.clear();
 
-    takeChangedPhrase();
+    takeChangedBank();
     const auto mode = inputMode();
     noticeInputModeChange (mode);
     applyKeysUpTo (0, mode); // so that the block's status counts keys at its first sample
@@ -83,32 +73,37 @@ void TavroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         const auto ppq = position->getPpqPosition();
         const auto bpm = position->getBpm();
         if (ppq && bpm && usablePosition (*ppq) && usableTempo (*bpm))
-            host = { true, *bpm, *ppq, position->getIsPlaying(), position->getTimeInSamples() };
+            host = { true, *bpm, *ppq, position->getIsPlaying(), position->getTimeInSamples(), hostBars (*position) };
     }
     host.position = continueHostRun (host);
 
     const auto hostTransport = decideTransport (host, mode);
-    const auto transport = mode == tavro::MidiInputMode::playWhileHeld ? whileKeysHeld (hostTransport) : hostTransport;
+    const auto keysTransport = mode == tavro::MidiInputMode::playWhileHeld ? whileKeysHeld (hostTransport) : hostTransport;
+    takePatternParameter();
+    choosePatternAt (0, spanTransport (keysTransport, mode, 0), keysTransport);
+    const auto transport = atPatternTempo (keysTransport);
     auto blockStatus = transportStatus (transport);
     playSpans (buffer, midi, transport, mode);
     // The host's own run, whatever the keys play: it is what the next block's host report continues.
     rememberHostRun (host, hostTransport, buffer.getNumSamples());
     applyKeysUpTo (buffer.getNumSamples(), mode);
     addInputStatus (blockStatus, mode);
+    addPatternStatus (blockStatus);
     publishStatus (blockStatus);
 
     if (transport.playing && transport.usesLocalPosition)
         localPosition += buffer.getNumSamples() * transport.beatsPerSample;
 }
 
-void TavroProcessor::takeChangedPhrase() noexcept
+void TavroProcessor::takeChangedBank() noexcept
 {
     const juce::SpinLock::ScopedTryLockType lock (phraseLock);
     if (! lock.isLocked() || changeCounter == appliedChangeCounter)
         return;
 
-    playbackPhrase = liveBank.selectedPattern();
+    playbackBank = liveBank;
     appliedChangeCounter = changeCounter;
+    chainPlace = {}; // the chain may have changed
     sequencer.restart = true;
 }
 
@@ -197,13 +192,25 @@ TavroProcessor::BlockTransport TavroProcessor::decideTransport (const HostTransp
         sequencer.restart = true;
 
     const bool hostRules = follows && ! overrideActive;
-    const double tempo = follows ? host.tempo : (double) playbackPhrase.tempo;
+    const double tempo = follows ? host.tempo : (double) playbackPhrase().tempo;
     return { follows,
              hostRules ? host.playing : overrideActive && localPlaying,
              hostRules ? host.position : localPosition,
              tempo,
              ! hostRules,
-             tempo / (sampleRate * 60.0) };
+             tempo / (sampleRate * 60.0),
+             hostRules ? host.bars : tavro::BarGrid {} };
+}
+
+// Without the host's tempo a block plays at the tempo of the pattern that plays at its start.
+TavroProcessor::BlockTransport TavroProcessor::atPatternTempo (const BlockTransport& transport) const noexcept
+{
+    if (transport.following)
+        return transport;
+    auto atTempo = transport;
+    atTempo.tempo = playbackPhrase().tempo;
+    atTempo.beatsPerSample = atTempo.tempo / (sampleRate * 60.0);
+    return atTempo;
 }
 
 // The block's transport as the window shows it; the input fields follow once the block's keys
@@ -215,12 +222,13 @@ tavro::PlaybackStatus TavroProcessor::transportStatus (const BlockTransport& tra
     blockStatus.localOverride = overrideActive;
     blockStatus.following = transport.following;
     blockStatus.tempo = transport.tempo;
-    blockStatus.phrasePosition = transport.playing ? positionInPhrase (transport.position, playbackPhrase) : -1.0;
+    blockStatus.phrasePosition = transport.playing ? positionInPhrase (transport.position - playOrigin, playbackPhrase()) : -1.0;
     return blockStatus;
 }
 
 // Keys played in take effect at their samples: unless the input is off, a span also ends where
-// the next key changes what plays.
+// the next key changes what plays. A span also ends where another pattern may take over: a
+// program change, a bar line while a switch waits, the end of a chain entry.
 void TavroProcessor::playSpans (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const BlockTransport& transport,
                                 tavro::MidiInputMode mode)
 {
@@ -231,12 +239,15 @@ void TavroProcessor::playSpans (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     for (int offset = 0; offset < numSamples;)
     {
         applyKeysUpTo (offset, mode);
-        const int spanEnd = mode == tavro::MidiInputMode::off ? numSamples : nextKeyChangeAfter (offset, mode);
-        const int spanSamples = std::min ({ maxSpanSamples, numSamples - offset, spanEnd - offset });
         const auto span = spanTransport (transport, mode, offset);
+        choosePatternAt (offset, span, transport);
+        const int keyChange = mode == tavro::MidiInputMode::off ? numSamples : nextKeyChangeAfter (offset, mode);
+        const int spanEnd = std::min (keyChange, nextPatternChangeAfter (offset, span, transport));
+        const int spanSamples = std::min ({ maxSpanSamples, numSamples - offset, spanEnd - offset });
 
-        sequencer.shift = tavro::shiftForKey (mode, heldKeys.latchedKey(), playbackPhrase);
-        sequencer.process (playbackPhrase, span.position, transport.beatsPerSample, spanSamples, span.playing);
+        sequencer.shift = tavro::shiftForKey (mode, heldKeys.latchedKey(), playbackPhrase());
+        const bool sounds = span.playing && playbackBank.isFilled (playingPattern);
+        sequencer.process (playbackPhrase(), span.position - playOrigin, transport.beatsPerSample, spanSamples, sounds);
         // A silent span leaves the cleared buffer alone, so that it stays marked as cleared and
         // the next block's clear costs nothing unless the host gave it other samples.
         if (playSpanEvents (midi, offset, spanSamples, tone, outputLevel))
@@ -287,7 +298,7 @@ bool TavroProcessor::playSpanEvents (juce::MidiBuffer& midi, int offset, int num
 // first key, at the tempo the block would have used, whether or not the host plays.
 TavroProcessor::BlockTransport TavroProcessor::whileKeysHeld (const BlockTransport& transport) const noexcept
 {
-    return { transport.following, heldKeys.anyHeld(), heldPosition, transport.tempo, false, transport.beatsPerSample };
+    return { transport.following, heldKeys.anyHeld(), heldPosition, transport.tempo, false, transport.beatsPerSample, tavro::BarGrid {} };
 }
 
 TavroProcessor::SpanTransport TavroProcessor::spanTransport (const BlockTransport& transport, tavro::MidiInputMode mode,

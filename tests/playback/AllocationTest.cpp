@@ -1,6 +1,7 @@
 // Counts every heap allocation made by the thread that is inside processBlock, through a
 // replaced global operator new, while the processor plays, stops, jumps, changes phrase, takes
-// transport requests and takes keys played in, in every MIDI input mode.
+// transport requests, takes keys played in, in every MIDI input mode, switches patterns and
+// plays the chain.
 #include "../unit/PlaybackHarness.h"
 #include "../unit/SequencerFixtures.h"
 
@@ -121,6 +122,13 @@ void keys (PlaybackHarness& h, int count, int spacing)
                          i * spacing);
 }
 
+// Program changes at `count` samples `spacing` apart, some of them past the bank's patterns.
+void programs (PlaybackHarness& h, int count, int spacing)
+{
+    for (int i = 0; i < count; ++i)
+        h.midi.addEvent (juce::MidiMessage::programChange (1 + i % 16, (i * 5) % 12), i * spacing);
+}
+
 struct Step
 {
     const char* what;
@@ -172,12 +180,29 @@ TEST (PlaybackAllocations, AudioThreadAllocatesNothing)
               keys (h, 4, 50); } },
         { "play while held, keys in short blocks", 16, [] (PlaybackHarness& h) { keys (h, 4, 3); } },
         { "input off again", 512, [] (PlaybackHarness& h) { h.setParameter (tavro::parameters::midiInput.id, 0.0f); keys (h, 20, 20); } },
+        { "a pattern chosen while playing, switched at a bar line", 512, [] (PlaybackHarness& h) { h.host.report (3.5, 150.0, true); h.setParameter (tavro::parameters::pattern.id, 1.0f); } },
+        { "program changes at many samples", 512, [] (PlaybackHarness& h) { programs (h, 300, 1); } },
+        { "more program changes than a block takes", 1024, [] (PlaybackHarness& h) { programs (h, 1000, 1); } },
+        { "an empty pattern", 512, parameter (tavro::parameters::pattern.id, 6.0f) },
+        { "the chain", 512, [] (PlaybackHarness& h) { h.setParameter (tavro::parameters::pattern.id, 0.0f); h.setParameter (tavro::parameters::chain.id, 1.0f); } },
+        { "the chain across an entry's end", 700, hostAt (15.5, true) },
+        { "the chain located, with program changes", 333, [] (PlaybackHarness& h) { h.host.report (40.25, 150.0, true); programs (h, 8, 40); } },
+        { "the chain in short blocks", 16, hostAt (47.99, true) },
+        { "the chain on the local transport", 512, [] (PlaybackHarness& h) { h.processor.requestTransport (TavroProcessor::TransportRequest::play); } },
+        { "the chain stopped", 512, request (TavroProcessor::TransportRequest::stop) },
+        { "the chain off again", 512, [] (PlaybackHarness& h) { h.processor.requestTransport (TavroProcessor::TransportRequest::followHost); h.host.report (3.0, 150.0, true); h.setParameter (tavro::parameters::chain.id, 0.0f); } },
     };
 
     for (const auto format : { juce::AudioProcessor::wrapperType_Undefined, juce::AudioProcessor::wrapperType_LV2 })
     {
         PlaybackHarness h (48000.0, format);
-        h.usePhrase (busy);
+        vn::PatternBank bank = vn::PatternBank::holding (busy);
+        bank.patterns[1] = other;
+        bank.filled[1] = true;
+        bank.chain[0] = { 0, 1 };
+        bank.chain[1] = { 1, 2 };
+        bank.chainLength = 2;
+        ASSERT_TRUE (h.processor.setBank (bank));
         h.buffer.setSize (2, 4096);
         h.midi.ensureSize (64 * 1024); // the host owns the MIDI buffer and its room
 

@@ -11,10 +11,13 @@
 #include <stdexcept>
 #include <vector>
 
-// A host transport that a test sets before each block; it reports nothing until told.
+// A host transport that a test sets before each block; it reports nothing until told. Every
+// report carries the bar start and time signature set last, if any.
 struct TestPlayHead : juce::AudioPlayHead
 {
     juce::Optional<PositionInfo> position;
+    juce::Optional<double> barStart;
+    juce::Optional<TimeSignature> signature;
 
     juce::Optional<PositionInfo> getPosition() const override { return position; }
 
@@ -24,6 +27,8 @@ struct TestPlayHead : juce::AudioPlayHead
         info.setPpqPosition (ppq);
         info.setBpm (bpm);
         info.setIsPlaying (isPlaying);
+        info.setPpqPositionOfLastBarStart (barStart);
+        info.setTimeSignature (signature);
         position = info;
     }
 
