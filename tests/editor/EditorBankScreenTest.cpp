@@ -61,7 +61,9 @@ TEST_F (EditorBankOnScreen, AClickOnABankButtonTakesTheFocusFromAList)
                                                                  &button ("Add chain entry"),
                                                                  &named<juce::ToggleButton> ("CHAIN") })
     {
-        scale.grabKeyboardFocus();
+        // As a producer leaves it there: a click opens the list, whose menu is then closed.
+        clickThroughWindow (scale, juce::ModifierKeys::leftButtonModifier);
+        ASSERT_TRUE (runUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); })) << "the list did not open";
         ASSERT_TRUE (runUntil ([&] { return scale.hasKeyboardFocus (true); }));
 
         clickThroughWindow (*target, juce::ModifierKeys::leftButtonModifier);

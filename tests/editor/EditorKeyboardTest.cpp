@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P (Keys, EditorFlagKeys, ::testing::ValuesIn (flagKeys),
                           [] (const auto& testCase) { return std::string (1, testCase.param.key); });
 
 // Tab reads the editor as a person does: the header, then each panel line by line, left to
-// right, the roll between the history buttons and the step toggles; nothing it stops at is
-// invisible, and it stays in the editor. UNDO and REDO join once there is something to undo.
+// right, the roll between the history buttons and the step toggles, the bank's row last; nothing
+// it stops at is invisible (the chain's unused entries are hidden), and it stays in the editor. UNDO and REDO join once there is something to undo.
 TEST_F (EditorKeyboard, TabVisitsTheControlsInReadingOrder)
 {
     const std::vector<std::string> header {
@@ -91,6 +91,8 @@ TEST_F (EditorKeyboard, TabVisitsTheControlsInReadingOrder)
     const std::vector<std::string> footer {
         "Generation seed", "REVERSE", "ROTATE", "+ DEGREE", "- DEGREE",
         "OPEN PHRASE", "SAVE PHRASE", "SAVE MIDI", "DRAG MIDI",
+        "Pattern A", "Pattern B", "Pattern C", "Pattern D", "Pattern E", "Pattern F", "Pattern G", "Pattern H",
+        "CHAIN", "Add chain entry",
     };
     const auto joined = [] (std::vector<std::vector<std::string>> parts)
     {
@@ -131,5 +133,5 @@ TEST_F (EditorKeyboard, EveryControlHasATooltip)
             << (dynamic_cast<juce::Button*> (component) ? dynamic_cast<juce::Button*> (component)->getButtonText() : juce::String())
             << "\")";
     }
-    EXPECT_EQ (controls, 40);
+    EXPECT_EQ (controls, 66) << "the controls were not all found";
 }
