@@ -51,6 +51,9 @@ juce::String suggestedName (const vn::Melody& m)
     return name.trimCharactersAtEnd ("-");
 }
 
+// The chain has no root, scale or seed of its own.
+constexpr const char* chainName = "TAVRO-chain";
+
 } // namespace
 
 ExportPanel::ExportPanel (TavroProcessor& owner, WorkingPhrase& workingPhrase, PanelHost& window, juce::LookAndFeel& look)
@@ -69,9 +72,11 @@ ExportPanel::ExportPanel (TavroProcessor& owner, WorkingPhrase& workingPhrase, P
 
     openPhraseButton.setTooltip ("Open a TAVRO phrase file. Undo returns to the melody you had.");
     savePhraseButton.setTooltip ("Save this melody with all its settings as a TAVRO phrase file.");
-    saveMidiButton.setTooltip ("Save this melody as a MIDI file at the tempo in use, for any DAW or synth.");
+    saveMidiButton.setTooltip ("Save this melody as a MIDI file at the tempo in use, for any DAW or synth. "
+                               "With the chain on, saves the whole chain.");
     dragButton.setName ("DRAG MIDI");
-    dragButton.setTooltip ("Drag this melody as a MIDI file onto a DAW instrument track. SAVE MIDI is the fallback.");
+    dragButton.setTooltip ("Drag this melody as a MIDI file onto a DAW instrument track. SAVE MIDI is the fallback. "
+                           "With the chain on, drags the whole chain.");
     dragButton.setColour (juce::TextButton::buttonColourId, palette::dragButtonBody);
 
     saveMidiButton.onClick = [this] { fileAction (FileAction::saveMidi); };
@@ -108,7 +113,10 @@ juce::File ExportPanel::startingFile (FileAction action) const
 {
     const auto* extension = fileActionDialogs[(size_t) action].extension;
     const auto folder = dialogFolder::current();
-    return extension == nullptr ? folder : folder.getChildFile (suggestedName (phrase.melody())).withFileExtension (extension);
+    if (extension == nullptr)
+        return folder;
+    const auto name = action == FileAction::saveMidi && exportsChain() ? juce::String (chainName) : suggestedName (phrase.melody());
+    return folder.getChildFile (name).withFileExtension (extension);
 }
 
 void ExportPanel::completeFileAction (FileAction action, const juce::File& chosen)
@@ -123,7 +131,7 @@ void ExportPanel::completeFileAction (FileAction action, const juce::File& chose
     bool succeeded = false;
     switch (action)
     {
-        case FileAction::saveMidi: succeeded = vn::writeMelodyMidi (melodyForExport(), file); break;
+        case FileAction::saveMidi: succeeded = writeMidi (file); break;
         case FileAction::savePhrase: succeeded = processor.savePhrase (file); break;
         case FileAction::openPhrase: succeeded = openPhrase (file); break;
     }
@@ -145,10 +153,31 @@ bool ExportPanel::openPhrase (const juce::File& file)
     return true;
 }
 
+bool ExportPanel::exportsChain() const
+{
+    return processor.parameterValues().chain() && phrase.bank().chainLength > 0;
+}
+
+bool ExportPanel::writeMidi (const juce::File& file) const
+{
+    return exportsChain() ? vn::writeChainMidi (bankForExport(), file) : vn::writeMelodyMidi (melodyForExport(), file);
+}
+
 vn::Melody ExportPanel::melodyForExport() const
 {
     auto exported = phrase.melody();
     exported.tempo = exportTempo (processor.playbackStatus().tempo);
+    return exported;
+}
+
+// The chain plays at the host's tempo when it follows the host, and otherwise each pattern at its
+// own: the file then takes the tempo it starts at, its first entry's (see writeChainMidi).
+vn::PatternBank ExportPanel::bankForExport() const
+{
+    auto exported = phrase.bank();
+    const auto status = processor.playbackStatus();
+    if (status.following)
+        exported.patterns[(size_t) exported.chain[0].pattern].tempo = exportTempo (status.tempo);
     return exported;
 }
 
@@ -162,7 +191,7 @@ void ExportPanel::startMidiDrag()
     const auto name = "Varnel TAVRO - " + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (name, ".mid", true);
 
-    if (! vn::writeMelodyMidi (melodyForExport(), file))
+    if (! writeMidi (file))
     {
         host.showStatus ("MIDI export failed");
         return;

@@ -1,5 +1,6 @@
 // "04  Save & export": OPEN PHRASE and SAVE PHRASE, SAVE MIDI, and DRAG MIDI, which offers the
-// working phrase to the desktop as a MIDI file. Message thread only.
+// working phrase to the desktop as a MIDI file. With the chain on, the two MIDI exports write the
+// whole chain once through instead. Message thread only.
 #pragma once
 
 #include "DragButton.h"
@@ -29,7 +30,7 @@ public:
     void fileAction (FileAction);
     void completeFileAction (FileAction, const juce::File& chosen);
     // Where the dialog of an action starts: the last folder used, with a name made from the
-    // working phrase for the saving actions.
+    // working phrase for the saving actions, or "TAVRO-chain" for a MIDI file of the chain.
     juce::File startingFile (FileAction) const;
     bool dialogOpen() const noexcept { return chooser != nullptr; }
     void closeDialog() { chooser.reset(); }
@@ -40,10 +41,14 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
-    // Writes the working phrase to a new temporary MIDI file and offers it to the desktop.
+    // Writes the MIDI export to a new temporary file and offers it to the desktop.
     void startMidiDrag();
     bool openPhrase (const juce::File&);
+    // The chain when it is on and has entries, else the working phrase.
+    bool exportsChain() const;
+    bool writeMidi (const juce::File&) const;
     vn::Melody melodyForExport() const;
+    vn::PatternBank bankForExport() const;
 
     TavroProcessor& processor;
     WorkingPhrase& phrase;

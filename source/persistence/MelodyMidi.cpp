@@ -19,7 +19,9 @@ double tickOf (double quarterNotes)
     return std::round (ticksPerQuarterNote * quarterNotes);
 }
 
-void addStepNotes (juce::MidiMessageSequence& sequence, const Melody& melody, int step)
+// `passStart` is a whole number of ticks, so a pass placed there keeps the rounding of a pass
+// from tick 0.
+void addStepNotes (juce::MidiMessageSequence& sequence, const Melody& melody, int step, double passStart)
 {
     int count = 0;
     const auto notes = melody.chord (step, count);
@@ -29,25 +31,45 @@ void addStepNotes (juce::MidiMessageSequence& sequence, const Melody& melody, in
     for (int v = 0; v < count; ++v)
     {
         const int note = notes[(size_t) v];
-        sequence.addEvent (juce::MidiMessage::noteOn (vn::midiChannel, note, velocity), tickOf (on));
-        sequence.addEvent (juce::MidiMessage::noteOff (vn::midiChannel, note), tickOf (melody.noteEnd (step, note)));
+        sequence.addEvent (juce::MidiMessage::noteOn (vn::midiChannel, note, velocity), passStart + tickOf (on));
+        sequence.addEvent (juce::MidiMessage::noteOff (vn::midiChannel, note), passStart + tickOf (melody.noteEnd (step, note)));
     }
 }
 
-juce::MidiMessageSequence phraseTrack (const Melody& melody)
+// One pass through the phrase from `passStart` ticks. No note outlasts its pass (the last step
+// never slides, and its gate stops at the phrase's end), so where another pattern follows, the
+// notes under way have ended at the switch, as in playback; a note ending on the switch has its
+// note-off before the next pass's note-ons there, as it was added first and the sort is stable.
+void addPassNotes (juce::MidiMessageSequence& sequence, const Melody& melody, double passStart)
+{
+    for (int step = 0; step < melody.length; ++step)
+        addStepNotes (sequence, melody, step, passStart);
+}
+
+// The meta events at tick 0, then the notes that `addNotes` adds, and the end of the track.
+template <typename AddNotes>
+juce::MidiMessageSequence track (int tempo, double endTick, AddNotes&& addNotes)
 {
     juce::MidiMessageSequence sequence;
-    sequence.addEvent (juce::MidiMessage::tempoMetaEvent (60000000 / melody.tempo));
+    sequence.addEvent (juce::MidiMessage::tempoMetaEvent (60000000 / tempo));
     sequence.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4));
     sequence.addEvent (juce::MidiMessage::textMetaEvent (3, trackName));
 
-    for (int step = 0; step < melody.length; ++step)
-        addStepNotes (sequence, melody, step);
+    addNotes (sequence);
 
     sequence.sort();
     sequence.updateMatchedPairs();
-    sequence.addEvent (juce::MidiMessage::endOfTrack(), tickOf (melody.quarterNotes()));
+    sequence.addEvent (juce::MidiMessage::endOfTrack(), endTick);
     return sequence;
+}
+
+bool writeTrack (const juce::MidiMessageSequence& sequence, const juce::File& file)
+{
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (ticksPerQuarterNote);
+    midi.addTrack (sequence);
+
+    return writeThroughTemporary (file, [&midi] (juce::OutputStream& out) { return midi.writeTo (out, 0); });
 }
 
 } // namespace
@@ -57,11 +79,29 @@ bool writeMelodyMidi (const Melody& melody, const juce::File& file)
     if (! melody.valid())
         return false;
 
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (ticksPerQuarterNote);
-    midi.addTrack (phraseTrack (melody));
+    return writeTrack (track (melody.tempo, tickOf (melody.quarterNotes()),
+                              [&melody] (juce::MidiMessageSequence& sequence) { addPassNotes (sequence, melody, 0.0); }),
+                       file);
+}
 
-    return writeThroughTemporary (file, [&midi] (juce::OutputStream& out) { return midi.writeTo (out, 0); });
+bool writeChainMidi (const PatternBank& bank, const juce::File& file)
+{
+    if (! bank.valid() || bank.chainLength == 0)
+        return false;
+
+    const auto addChain = [&bank] (juce::MidiMessageSequence& sequence)
+    {
+        double passStart = 0.0;
+        for (int i = 0; i < bank.chainLength; ++i)
+        {
+            const auto& entry = bank.chain[(size_t) i];
+            const auto& pattern = bank.patterns[(size_t) entry.pattern];
+            for (int pass = 0; pass < entry.repeats; ++pass, passStart += tickOf (pattern.quarterNotes()))
+                addPassNotes (sequence, pattern, passStart);
+        }
+    };
+    const int tempo = bank.patterns[(size_t) bank.chain[0].pattern].tempo;
+    return writeTrack (track (tempo, tickOf (bank.chainQuarterNotes()), addChain), file);
 }
 
 } // namespace vn

@@ -210,7 +210,8 @@ TEST_F (EditorWindow, ControlsCarryTheirNamesAndTooltips)
         { "SYNC TO DAW", "Use DAW tempo and follow its playback. Local PLAY/STOP temporarily overrides transport "
                          "until the next DAW start/stop." },
         { "GENERATE", "Create a new melody with the settings below. Locked notes are preserved." },
-        { "DRAG MIDI", "Drag this melody as a MIDI file onto a DAW instrument track. SAVE MIDI is the fallback." },
+        { "DRAG MIDI", "Drag this melody as a MIDI file onto a DAW instrument track. SAVE MIDI is the fallback. "
+                       "With the chain on, drags the whole chain." },
         { "Play or stop melody", "Play or stop TAVRO. Audition at the DAW tempo even when its transport is stopped. "
                                  "Space also toggles playback." },
         { "UNDO", "Take back the last change to the melody. Ctrl+Z also undoes." },

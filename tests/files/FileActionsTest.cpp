@@ -92,6 +92,29 @@ struct FileActions : EditorHarness
         const auto& editing = editor->editing();
         return { editing.melody(), processor.melody(), editing.undoHistory(), editing.redoHistory() };
     }
+
+    // Puts a bank into the processor the way a restored host state does, and lets the editor
+    // adopt it on its next tick.
+    void adoptBank (const vn::PatternBank& adopted)
+    {
+        ASSERT_TRUE (processor.setBank (adopted));
+        editor->timerCallback();
+        ASSERT_EQ (editor->editing().bank(), adopted);
+    }
+
+    void switchChain (bool on)
+    {
+        if (named<juce::ToggleButton> ("CHAIN").getToggleState() != on)
+            click ("CHAIN");
+        ASSERT_EQ (processor.parameterValues().chain(), on);
+    }
+
+    static juce::MemoryBlock bytesOf (const juce::File& f)
+    {
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (f.loadFileAsData (bytes)) << f.getFullPathName();
+        return bytes;
+    }
 };
 
 } // namespace
@@ -99,8 +122,10 @@ struct FileActions : EditorHarness
 TEST_F (FileActions, ButtonsAreWiredToTheirActions)
 {
     EXPECT_EQ (captioned ("SAVE MIDI").getName(), "SAVE MIDI");
-    EXPECT_EQ (captioned ("DRAG MIDI").getTooltip(),
-               "Drag this melody as a MIDI file onto a DAW instrument track. SAVE MIDI is the fallback.");
+    EXPECT_EQ (captioned ("SAVE MIDI").getTooltip(), "Save this melody as a MIDI file at the tempo in use, for any DAW "
+                                                     "or synth. With the chain on, saves the whole chain.");
+    EXPECT_EQ (captioned ("DRAG MIDI").getTooltip(), "Drag this melody as a MIDI file onto a DAW instrument track. SAVE "
+                                                     "MIDI is the fallback. With the chain on, drags the whole chain.");
 
     // A click starts the dialog, which runs asynchronously: the chooser exists and nothing else changed.
     const auto before = snapshot();
@@ -183,6 +208,122 @@ TEST_F (FileActions, ExportTempoIsRoundedAndLimited)
     const Case cases[] = { { 128.6, 129 }, { 300.0, 240 }, { 20.0, 40 }, { 145.0, 145 }, { 127.5, 128 }, { 239.5, 240 }, { 39.4, 40 } };
     for (const auto& c : cases)
         EXPECT_EQ (tavro::ExportPanel::exportTempo (c.playback), c.exported) << c.playback;
+}
+
+namespace
+{
+
+// Two patterns of different lengths and tempi, chained C twice then A, with C selected.
+struct ChainExport : FileActions
+{
+    static constexpr int A = 0, C = 2;
+    vn::PatternBank bank;
+
+    void SetUp() override
+    {
+        FileActions::SetUp();
+        if (HasFatalFailure())
+            return;
+        bank.patterns[A] = phraseWith ([] (vn::Melody& m) { m.tempo = 120; });
+        bank.patterns[C] = phraseWith ([] (vn::Melody& m) { m.seed = 99; m.length = 16; m.tempo = 100; m.generate (false); });
+        bank.filled[A] = bank.filled[C] = true;
+        bank.selected = C;
+        bank.chain[0] = { C, 2 };
+        bank.chain[1] = { A, 1 };
+        bank.chainLength = 2;
+        adoptBank (bank);
+    }
+
+    // What the writers themselves make of the chain and of the selected pattern.
+    juce::MemoryBlock chainBytes (int tempo)
+    {
+        auto exported = bank;
+        exported.patterns[C].tempo = tempo;
+        return written ([&] (const juce::File& f) { return vn::writeChainMidi (exported, f); });
+    }
+
+    juce::MemoryBlock phraseBytes (int tempo)
+    {
+        auto exported = bank.patterns[C];
+        exported.tempo = tempo;
+        return written ([&] (const juce::File& f) { return vn::writeMelodyMidi (exported, f); });
+    }
+
+    template <typename Write>
+    juce::MemoryBlock written (Write&& write)
+    {
+        const auto f = file ("expected.mid");
+        EXPECT_TRUE (write (f));
+        return bytesOf (f);
+    }
+};
+
+} // namespace
+
+// With the chain on, the file holds the chain, at the host's tempo when TAVRO follows it and
+// else at the first entry's own; with it off, or with no entries, the selected pattern as ever.
+TEST_F (ChainExport, SaveMidiWritesTheChainWhileItIsOn)
+{
+    struct Case { const char* what; bool chain; int entries; bool following; double playbackTempo; bool writesChain; int tempo; };
+    const Case cases[] = {
+        { "chain on", true, 2, false, 133.0, true, 100 },
+        { "chain on, following the host", true, 2, true, 87.6, true, 88 },
+        { "chain off", false, 2, false, 133.0, false, 133 },
+        { "chain on without entries", true, 0, false, 133.0, false, 133 },
+    };
+    for (const auto& c : cases)
+    {
+        bank.chainLength = c.entries;
+        adoptBank (bank);
+        switchChain (c.chain);
+        processor.report ([&] (tavro::PlaybackStatus& s) { s.following = c.following; s.tempo = c.playbackTempo; });
+
+        const auto saved = file ("take.mid");
+        exportPanel().completeFileAction (saveMidi, file ("take"));
+        EXPECT_EQ (status(), about (succeeded, saved)) << c.what;
+        EXPECT_EQ (bytesOf (saved), c.writesChain ? chainBytes (c.tempo) : phraseBytes (c.tempo)) << c.what;
+        EXPECT_TRUE (readMidi (saved).contains (tempoLine (c.tempo))) << c.what;
+    }
+    EXPECT_EQ (processor.bank(), bank) << "the export leaves the tempi as they are";
+}
+
+// mido's reading of the saved chain: C's notes, then C's again a bar later, then A's.
+TEST_F (ChainExport, SavedChainHoldsEachEntryAtItsPlace)
+{
+    switchChain (true);
+    const auto notesOf = [] (const juce::StringArray& lines, int from)
+    {
+        juce::StringArray notes;
+        for (const auto& line : lines)
+            if (line.contains (" note_"))
+                notes.add (juce::String (line.getIntValue() + from) + line.fromFirstOccurrenceOf (" ", true, false));
+        return notes;
+    };
+
+    exportPanel().completeFileAction (saveMidi, file ("chain.mid"));
+    for (const int p : { A, C })
+        ASSERT_TRUE (vn::writeMelodyMidi (bank.patterns[(size_t) p], file ("pattern" + juce::String (p) + ".mid")));
+    const auto a = readMidi (file ("pattern0.mid")), c = readMidi (file ("pattern2.mid"));
+
+    auto expected = notesOf (c, 0);
+    expected.addArray (notesOf (c, 3840));
+    expected.addArray (notesOf (a, 7680));
+    const auto chain = readMidi (file ("chain.mid"));
+    EXPECT_EQ (notesOf (chain, 0), expected);
+    EXPECT_TRUE (chain.contains ("15360 end_of_track")) << chain.joinIntoString ("\n");
+}
+
+TEST_F (ChainExport, TheMidiDialogSuggestsTheChainsNameWhileItIsOn)
+{
+    const auto phraseName = exportPanel().startingFile (saveMidi).getFileName();
+    ASSERT_TRUE (phraseName.startsWith ("TAVRO-")) << phraseName;
+
+    switchChain (true);
+    EXPECT_EQ (exportPanel().startingFile (saveMidi).getFileName(), "TAVRO-chain.mid");
+    EXPECT_EQ (exportPanel().startingFile (savePhrase).getFileName(), phraseName.replace (".mid", ".tavro"));
+
+    switchChain (false);
+    EXPECT_EQ (exportPanel().startingFile (saveMidi).getFileName(), phraseName);
 }
 
 TEST_F (FileActions, SavePhraseWritesTheProcessorPhraseUnderATavroName)
@@ -537,6 +678,27 @@ TEST_F (MidiDrag, EachDragWritesANewMidiFileAtThePlaybackTempo)
     EXPECT_EQ (status(), "Drag unavailable here. Use SAVE MIDI.");
     EXPECT_TRUE (statusHeldForFiveSecondsSince (secondDrag));
     EXPECT_EQ (editor->editing().melody().tempo, processor.melody().tempo);
+}
+
+TEST_F (MidiDrag, WithTheChainOnADragWritesTheChain)
+{
+    auto bank = vn::PatternBank::holding (processor.melody());
+    bank.patterns[1] = phraseWith ([] (vn::Melody& m) { m.seed = 5; m.length = 16; m.generate (false); });
+    bank.filled[1] = true;
+    bank.chain[0] = { 1, 3 };
+    bank.chain[1] = { 0, 1 };
+    bank.chainLength = 2;
+    adoptBank (bank);
+    switchChain (true);
+    processor.report ([] (tavro::PlaybackStatus& s) { s.following = true; s.tempo = 99.0; });
+
+    dragOnce();
+    const auto files = dragFiles();
+    ASSERT_EQ (files.size(), 1);
+    bank.patterns[1].tempo = 99;
+    const auto expected = file ("expected.mid");
+    ASSERT_TRUE (vn::writeChainMidi (bank, expected));
+    EXPECT_EQ (bytesOf (files[0]), bytesOf (expected));
 }
 
 TEST_F (MidiDrag, AFolderThatCannotTakeTheFileShowsExportFailed)
