@@ -29,33 +29,10 @@ local function barSamples ()
 	return Temporal.timepos_t.from_ticks (Temporal.ticks_per_beat * 4):samples ()
 end
 
-local function processors (route)
-	local list = {}
-	local i = 0
-	while not route:nth_processor (i):isnil () do
-		list[#list + 1] = route:nth_processor (i)
-		i = i + 1
-	end
-	return list
-end
-
--- TAVRO first of the user's processors on its track and the logging processor right after it,
--- both before the fader.
-local function checkOrder (route)
-	local names = {}
-	for _, proc in ipairs (processors (route)) do
-		if proc:display_to_user () then
-			names[#names + 1] = proc:display_name ()
-		end
-	end
-	assert (names[1]:match ("TAVRO$") and names[2] == "TAVRO test MIDI log" and names[3] == "Fader",
-	        route:name () .. " has its processors in the order " .. table.concat (names, ", "))
-end
-
 local function play (bars)
 	assert (load_session (folder, sessionName), "cannot load the session")
 	for mode = 0, modes - 1 do
-		checkOrder (Session:route_by_name ("Mode" .. mode))
+		support.checkOrder (Session:route_by_name ("Mode" .. mode))
 	end
 	rollUntil (bars * barSamples ())
 	for mode = 0, modes - 1 do
@@ -71,19 +48,9 @@ local function create (format, plugin, bars, keys)
 	tm:set_tempo (Temporal.Tempo (128, 128, 4), Temporal.timepos_t (0))
 	Temporal.TempoMap.update (tm)
 
-	-- "MIDI input" as Ardour offers it: a plug-in parameter of that name (VST3, normalised to
-	-- 0..1) or the plug-in property with its id (LV2, in TAVRO's own range).
 	local function setMode (proc, mode)
-		local automatable = proc:to_insert ():to_automatable ()
-		for param in automatable:all_automatable_params ():iter () do
-			local control = automatable:automation_control (param, false)
-			if not control:isnil () and (control:name () == "MIDI input" or control:name ():match (":midiInput$")) then
-				control:set_value (control:lower () + mode / (modes - 1) * (control:upper () - control:lower ()),
-				                   PBD.GroupControlDisposition.NoGroup)
-				return
-			end
-		end
-		error ("Ardour offers no control of TAVRO's MIDI input")
+		local control = support.tavroControl (proc, "MIDI input", "midiInput")
+		control:set_value (support.valueAt (control, mode / (modes - 1)), PBD.GroupControlDisposition.NoGroup)
 	end
 
 	local function beats (quarters)
@@ -101,24 +68,6 @@ local function create (format, plugin, bars, keys)
 			command:add (ARDOUR.LuaAPI.new_noteptr (0, beats (key.beat), beats (key.length), key.note, 100))
 		end
 		model:apply_command (Session, command)
-	end
-
-	-- Ardour at times puts a processor added by index after the fader (seen on tracks that have
-	-- just recorded), so the order is set explicitly.
-	local function putFirst (route, first)
-		local order = ARDOUR.ProcessorList ()
-		local ids = {}
-		for _, proc in ipairs (first) do
-			order:push_back (proc)
-			ids[proc:to_stateful ():id ():to_s ()] = true
-		end
-		for _, proc in ipairs (processors (route)) do
-			if proc:display_to_user () and not ids[proc:to_stateful ():id ():to_s ()] then
-				order:push_back (proc)
-			end
-		end
-		assert (route:reorder_processors (order, nil) == 0, "cannot order the processors of " .. route:name ())
-		sleep (0.2) -- a running engine takes a new order in its next cycle
 	end
 
 	local source = support.newMidiTrack ("Source")
@@ -148,8 +97,8 @@ local function create (format, plugin, bars, keys)
 		local tavro = support.newTavro (format, plugin)
 		local log = support.addTavroAndLog (track, tavro)
 		setMode (tavro, mode)
-		putFirst (track, { tavro, log })
-		checkOrder (track)
+		support.putFirst (track, { tavro, log })
+		support.checkOrder (track)
 	end
 	source:set_active (false, nil)
 	sleep (0.5) -- an LV2 plug-in hears of a property in its next cycle

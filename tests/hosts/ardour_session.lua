@@ -25,19 +25,6 @@ local support = dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "ardo
 
 support.useDummyBackend (1024)
 
--- TAVRO's "level" as Ardour offers it: a plug-in parameter named after it (VST3, normalised
--- to 0..1) or the plug-in property with its id (LV2, in TAVRO's own range).
-local function levelControl (proc)
-	local automatable = proc:to_insert ():to_automatable ()
-	for param in automatable:all_automatable_params ():iter () do
-		local control = automatable:automation_control (param, false)
-		if not control:isnil () and (control:name () == "Preview level" or control:name ():match (":level$")) then
-			return control
-		end
-	end
-	error ("Ardour offers no control of TAVRO's level")
-end
-
 local waitForTransport, rollFromStart = support.waitForTransport, support.rollFromStart
 local function stop ()
 	support.stop (1)
@@ -83,8 +70,8 @@ if phase == "create" then
 	local player, take = support.newMidiTrack ("Tavro"), support.newMidiTrack ("Take")
 	local proc = support.newTavro (format, plugin)
 	support.addTavroAndLog (player, proc)
-	local control = levelControl (proc)
-	control:set_value (control:lower () + level * (control:upper () - control:lower ()), PBD.GroupControlDisposition.NoGroup)
+	local control = support.tavroControl (proc, "Preview level", "level")
+	control:set_value (support.valueAt (control, level), PBD.GroupControlDisposition.NoGroup)
 	sleep (0.5) -- an LV2 plug-in hears of a property in its next cycle
 
 	local latency = ARDOUR.LuaAPI.new_luaproc (Session, "TAVRO test latency")

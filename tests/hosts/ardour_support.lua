@@ -26,6 +26,24 @@ function support.newTavro (format, plugin)
 	return proc
 end
 
+-- TAVRO's parameter as Ardour offers it: a plug-in parameter with its name (VST3, normalised to
+-- 0..1) or the plug-in property with its id (LV2, in TAVRO's own range).
+function support.tavroControl (tavro, name, id)
+	local automatable = tavro:to_insert ():to_automatable ()
+	for param in automatable:all_automatable_params ():iter () do
+		local control = automatable:automation_control (param, false)
+		if not control:isnil () and (control:name () == name or control:name ():match (":" .. id .. "$")) then
+			return control
+		end
+	end
+	error ("Ardour offers no control of TAVRO's " .. name)
+end
+
+-- The control's value at `fraction` of its range.
+function support.valueAt (control, fraction)
+	return control:lower () + fraction * (control:upper () - control:lower ())
+end
+
 -- Puts TAVRO first on the track and the logging processor right after it; returns the latter.
 function support.addTavroAndLog (track, tavro)
 	assert (track:add_processor_by_index (tavro, 0, nil, true) == 0, "cannot add the plug-in")
@@ -33,6 +51,47 @@ function support.addTavroAndLog (track, tavro)
 	assert (not log:isnil (), "Ardour does not know the logging script")
 	assert (track:add_processor_by_index (log, 1, nil, true) == 0, "cannot add the logging script")
 	return log
+end
+
+function support.processors (route)
+	local list = {}
+	local i = 0
+	while not route:nth_processor (i):isnil () do
+		list[#list + 1] = route:nth_processor (i)
+		i = i + 1
+	end
+	return list
+end
+
+-- Ardour at times puts a processor added by index after the fader (seen on tracks that have
+-- just recorded), so the order is set explicitly: `first` (a list of processors) before the rest.
+function support.putFirst (route, first)
+	local order = ARDOUR.ProcessorList ()
+	local ids = {}
+	for _, proc in ipairs (first) do
+		order:push_back (proc)
+		ids[proc:to_stateful ():id ():to_s ()] = true
+	end
+	for _, proc in ipairs (support.processors (route)) do
+		if proc:display_to_user () and not ids[proc:to_stateful ():id ():to_s ()] then
+			order:push_back (proc)
+		end
+	end
+	assert (route:reorder_processors (order, nil) == 0, "cannot order the processors of " .. route:name ())
+	sleep (0.2) -- a running engine takes a new order in its next cycle
+end
+
+-- TAVRO first of the user's processors on its track and the logging processor right after it,
+-- both before the fader.
+function support.checkOrder (route)
+	local names = {}
+	for _, proc in ipairs (support.processors (route)) do
+		if proc:display_to_user () then
+			names[#names + 1] = proc:display_name ()
+		end
+	end
+	assert (names[1]:match ("TAVRO$") and names[2] == "TAVRO test MIDI log" and names[3] == "Fader",
+	        route:name () .. " has its processors in the order " .. table.concat (names, ", "))
 end
 
 -- The logging processor's shared memory: events logged, samples run, then five numbers per event.

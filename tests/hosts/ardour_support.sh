@@ -50,7 +50,7 @@ run_lua() {
 prepare_ardour_home() {
     export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
     mkdir -p "$XDG_CONFIG_HOME/ardour7/scripts"
-    cp "$here/tavro_test_latency.lua" "$here/tavro_test_midi_log.lua" "$XDG_CONFIG_HOME/ardour7/scripts/"
+    cp "$here"/tavro_test_*.lua "$XDG_CONFIG_HOME/ardour7/scripts/"
 
     if [ "$format" = vst3 ]; then
         # ardour7-lua does not scan; Ardour trusts the scanner's cache only when it is newer, in
