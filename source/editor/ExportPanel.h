@@ -1,5 +1,5 @@
-// "04  Save & export": OPEN PHRASE and SAVE PHRASE, SAVE MIDI, and DRAG MIDI, which offers the
-// working phrase to the desktop as a MIDI file. Message thread only.
+// "04  Save & export": OPEN PHRASE and SAVE PHRASE, OPEN BANK and SAVE BANK, SAVE MIDI, and DRAG
+// MIDI, which offers the working phrase to the desktop as a MIDI file. Message thread only.
 #pragma once
 
 #include "DragButton.h"
@@ -24,12 +24,14 @@ public:
     {
         saveMidi,
         savePhrase,
-        openPhrase
+        openPhrase,
+        saveBank,
+        openBank
     };
     void fileAction (FileAction);
     void completeFileAction (FileAction, const juce::File& chosen);
     // Where the dialog of an action starts: the last folder used, with a name made from the
-    // working phrase for the saving actions.
+    // working phrase (or for a bank, a fixed one) for the saving actions.
     juce::File startingFile (FileAction) const;
     bool dialogOpen() const noexcept { return chooser != nullptr; }
     void closeDialog() { chooser.reset(); }
@@ -43,12 +45,14 @@ private:
     // Writes the working phrase to a new temporary MIDI file and offers it to the desktop.
     void startMidiDrag();
     bool openPhrase (const juce::File&);
+    bool openBank (const juce::File&);
     vn::Melody melodyForExport() const;
 
     TavroProcessor& processor;
     WorkingPhrase& phrase;
     PanelHost& host;
     juce::TextButton openPhraseButton { "OPEN PHRASE" }, savePhraseButton { "SAVE PHRASE" }, saveMidiButton { "SAVE MIDI" };
+    juce::TextButton openBankButton { "OPEN BANK" }, saveBankButton { "SAVE BANK" };
     DragButton dragButton { "DRAG MIDI" };
     std::unique_ptr<juce::FileChooser> chooser;
 };

@@ -90,7 +90,7 @@ TEST_F (EditorKeyboard, TabVisitsTheControlsInReadingOrder)
     const std::vector<std::string> edit { "Piano roll keys", "REST", "ACCENT", "SLIDE", "LOCK" };
     const std::vector<std::string> footer {
         "Generation seed", "REVERSE", "ROTATE", "+ DEGREE", "- DEGREE",
-        "OPEN PHRASE", "SAVE PHRASE", "SAVE MIDI", "DRAG MIDI",
+        "OPEN PHRASE", "SAVE PHRASE", "OPEN BANK", "SAVE BANK", "SAVE MIDI", "DRAG MIDI",
     };
     const auto joined = [] (std::vector<std::vector<std::string>> parts)
     {
