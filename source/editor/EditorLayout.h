@@ -78,6 +78,8 @@ inline constexpr Box degreeDownButton { 628, 866, 132, 30 };
 // Save and export.
 inline constexpr Box openPhraseButton { 40, 920, 144, 44 };
 inline constexpr Box savePhraseButton { 196, 920, 144, 44 };
+inline constexpr Box openBankButton { 352, 920, 128, 44 };
+inline constexpr Box saveBankButton { 492, 920, 128, 44 };
 inline constexpr Box saveMidiButton { 632, 920, 148, 44 };
 inline constexpr Box dragButton { 792, 920, 164, 44 };
 
@@ -170,6 +172,8 @@ inline constexpr NamedBoxes namedBoxes[] {
     { "degreeDownButton", degreeDownButton },
     { "openPhraseButton", openPhraseButton },
     { "savePhraseButton", savePhraseButton },
+    { "openBankButton", openBankButton },
+    { "saveBankButton", saveBankButton },
     { "saveMidiButton", saveMidiButton },
     { "dragButton", dragButton },
     { "patternButtons", patternButtons },

@@ -18,17 +18,23 @@ struct FileActionDialog
     const char* pattern;
     int flags;
     const char* extension; // of the file written; none for opening
+    const char* name;      // suggested for the file written; none for one made from the phrase
+    const char* failure;   // the status line's words when the action fails
 };
 
 constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                         | juce::FileBrowserComponent::warnAboutOverwriting;
 constexpr int openFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
+constexpr const char* phraseFailure = "File operation failed; phrase preserved.";
+
 // In the order of ExportPanel::FileAction.
 const FileActionDialog fileActionDialogs[] = {
-    { "Save MIDI", "*.mid", saveFlags, "mid" },
-    { "Save TAVRO phrase", "*.tavro", saveFlags, "tavro" },
-    { "Open TAVRO phrase", "*.tavro", openFlags, nullptr },
+    { "Save MIDI", "*.mid", saveFlags, "mid", nullptr, phraseFailure },
+    { "Save TAVRO phrase", "*.tavro", saveFlags, "tavro", nullptr, phraseFailure },
+    { "Open TAVRO phrase", "*.tavro", openFlags, nullptr, nullptr, phraseFailure },
+    { "Save TAVRO bank", "*.tavrobank", saveFlags, "tavrobank", "TAVRO-bank", "File operation failed; bank preserved." },
+    { "Open TAVRO bank", "*.tavrobank", openFlags, nullptr, nullptr, "Bank file unreadable; bank preserved." },
 };
 
 // The phrase's root, scale and seed, which with its settings bring it back, in letters, digits
@@ -62,16 +68,21 @@ ExportPanel::ExportPanel (TavroProcessor& owner, WorkingPhrase& workingPhrase, P
     // In the panel before they are styled: some controls take colours from the look then.
     place ("openPhraseButton", { &openPhraseButton });
     place ("savePhraseButton", { &savePhraseButton });
+    place ("openBankButton", { &openBankButton });
+    place ("saveBankButton", { &saveBankButton });
     place ("saveMidiButton", { &saveMidiButton });
     place ("dragButton", { &dragButton });
 
-    for (auto* button : { &openPhraseButton, &savePhraseButton, &saveMidiButton })
+    for (auto* button : { &openPhraseButton, &savePhraseButton, &openBankButton, &saveBankButton, &saveMidiButton })
         button->setName (button->getButtonText());
-    for (auto* button : std::initializer_list<juce::Button*> { &openPhraseButton, &savePhraseButton, &saveMidiButton, &dragButton })
+    for (auto* button : std::initializer_list<juce::Button*> { &openPhraseButton, &savePhraseButton, &openBankButton,
+                                                               &saveBankButton, &saveMidiButton, &dragButton })
         button->setWantsKeyboardFocus (true);
 
     openPhraseButton.setTooltip ("Open a TAVRO phrase file. Undo returns to the melody you had.");
     savePhraseButton.setTooltip ("Save this melody with all its settings as a TAVRO phrase file.");
+    openBankButton.setTooltip ("Open a TAVRO bank file with all eight patterns and the chain. Undo returns to the bank you had.");
+    saveBankButton.setTooltip ("Save all eight patterns and the chain as a TAVRO bank file.");
     saveMidiButton.setTooltip ("Save this melody as a MIDI file at the tempo in use, for any DAW or synth. "
                                "With the chain on, saves the whole chain.");
     dragButton.setName ("DRAG MIDI");
@@ -82,6 +93,8 @@ ExportPanel::ExportPanel (TavroProcessor& owner, WorkingPhrase& workingPhrase, P
     saveMidiButton.onClick = [this] { fileAction (FileAction::saveMidi); };
     savePhraseButton.onClick = [this] { fileAction (FileAction::savePhrase); };
     openPhraseButton.onClick = [this] { fileAction (FileAction::openPhrase); };
+    saveBankButton.onClick = [this] { fileAction (FileAction::saveBank); };
+    openBankButton.onClick = [this] { fileAction (FileAction::openBank); };
     dragButton.onDragStart = [this] { startMidiDrag(); };
 }
 
@@ -111,12 +124,14 @@ void ExportPanel::fileAction (FileAction action)
 
 juce::File ExportPanel::startingFile (FileAction action) const
 {
-    const auto* extension = fileActionDialogs[(size_t) action].extension;
+    const auto& dialog = fileActionDialogs[(size_t) action];
     const auto folder = dialogFolder::current();
-    if (extension == nullptr)
+    if (dialog.extension == nullptr)
         return folder;
-    const auto name = action == FileAction::saveMidi && exportsChain() ? juce::String (chainName) : suggestedName (phrase.melody());
-    return folder.getChildFile (name).withFileExtension (extension);
+    const auto name = action == FileAction::saveMidi && exportsChain() ? juce::String (chainName)
+                    : dialog.name != nullptr                          ? juce::String (dialog.name)
+                                                                      : suggestedName (phrase.melody());
+    return folder.getChildFile (name).withFileExtension (dialog.extension);
 }
 
 void ExportPanel::completeFileAction (FileAction action, const juce::File& chosen)
@@ -125,8 +140,8 @@ void ExportPanel::completeFileAction (FileAction action, const juce::File& chose
         return;
 
     dialogFolder::remember (chosen);
-    const auto* extension = fileActionDialogs[(size_t) action].extension;
-    const auto file = extension == nullptr ? chosen : chosen.withFileExtension (extension);
+    const auto& dialog = fileActionDialogs[(size_t) action];
+    const auto file = dialog.extension == nullptr ? chosen : chosen.withFileExtension (dialog.extension);
 
     bool succeeded = false;
     switch (action)
@@ -134,10 +149,12 @@ void ExportPanel::completeFileAction (FileAction action, const juce::File& chose
         case FileAction::saveMidi: succeeded = writeMidi (file); break;
         case FileAction::savePhrase: succeeded = processor.savePhrase (file); break;
         case FileAction::openPhrase: succeeded = openPhrase (file); break;
+        case FileAction::saveBank: succeeded = processor.saveBank (file); break;
+        case FileAction::openBank: succeeded = openBank (file); break;
     }
 
     // Which file, as the dialog may have changed its extension.
-    const juce::String outcome = succeeded ? "Saved / loaded successfully" : "File operation failed; phrase preserved.";
+    const juce::String outcome = succeeded ? "Saved / loaded successfully" : dialog.failure;
     host.showStatus (outcome + " (" + file.getFileName() + ")");
 }
 
@@ -161,6 +178,17 @@ bool ExportPanel::exportsChain() const
 bool ExportPanel::writeMidi (const juce::File& file) const
 {
     return exportsChain() ? vn::writeChainMidi (bankForExport(), file) : vn::writeMelodyMidi (melodyForExport(), file);
+}
+
+bool ExportPanel::openBank (const juce::File& file)
+{
+    if (! processor.loadBank (file))
+        return false;
+
+    // Undo returns to the bank from before the load.
+    phrase.takeLoadedBank();
+    host.committed();
+    return true;
 }
 
 vn::Melody ExportPanel::melodyForExport() const

@@ -1,6 +1,6 @@
-// "04  Save & export": OPEN PHRASE and SAVE PHRASE, SAVE MIDI, and DRAG MIDI, which offers the
-// working phrase to the desktop as a MIDI file. With the chain on, the two MIDI exports write the
-// whole chain once through instead. Message thread only.
+// "04  Save & export": OPEN PHRASE and SAVE PHRASE, OPEN BANK and SAVE BANK, SAVE MIDI, and DRAG
+// MIDI, which offers the working phrase to the desktop as a MIDI file. With the chain on, the two
+// MIDI exports write the whole chain once through instead. Message thread only.
 #pragma once
 
 #include "DragButton.h"
@@ -25,12 +25,15 @@ public:
     {
         saveMidi,
         savePhrase,
-        openPhrase
+        openPhrase,
+        saveBank,
+        openBank
     };
     void fileAction (FileAction);
     void completeFileAction (FileAction, const juce::File& chosen);
     // Where the dialog of an action starts: the last folder used, with a name made from the
-    // working phrase for the saving actions, or "TAVRO-chain" for a MIDI file of the chain.
+    // working phrase for the saving actions, a fixed one for a bank, or "TAVRO-chain" for a MIDI
+    // file of the chain.
     juce::File startingFile (FileAction) const;
     bool dialogOpen() const noexcept { return chooser != nullptr; }
     void closeDialog() { chooser.reset(); }
@@ -44,6 +47,7 @@ private:
     // Writes the MIDI export to a new temporary file and offers it to the desktop.
     void startMidiDrag();
     bool openPhrase (const juce::File&);
+    bool openBank (const juce::File&);
     // The chain when it is on and has entries, else the working phrase.
     bool exportsChain() const;
     bool writeMidi (const juce::File&) const;
@@ -54,6 +58,7 @@ private:
     WorkingPhrase& phrase;
     PanelHost& host;
     juce::TextButton openPhraseButton { "OPEN PHRASE" }, savePhraseButton { "SAVE PHRASE" }, saveMidiButton { "SAVE MIDI" };
+    juce::TextButton openBankButton { "OPEN BANK" }, saveBankButton { "SAVE BANK" };
     DragButton dragButton { "DRAG MIDI" };
     std::unique_ptr<juce::FileChooser> chooser;
 };

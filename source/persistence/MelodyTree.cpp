@@ -51,8 +51,8 @@ constexpr std::array<StepFlag, 4> stepFlags {{
 constexpr int treeProperties = 2 + (int) headerFields.size();
 constexpr int stepProperties = 1 + (int) stepFlags.size();
 
-// A persisted phrase needs 67 opening brackets and a state 74; this leaves room for comments
-// while keeping the parser's recursion shallow on any thread's stack.
+// A persisted phrase needs 67 opening brackets, a full bank 565 and a state holding it 574; this
+// leaves room for comments while keeping the parser's recursion shallow on any thread's stack.
 constexpr int maxMarkup = 1024;
 
 // The format version alone is read leniently, the way the framework converts a text to an

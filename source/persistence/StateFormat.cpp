@@ -1,4 +1,5 @@
 #include "StateFormat.h"
+#include "BankTree.h"
 #include "MelodyTree.h"
 
 #include <algorithm>
@@ -110,19 +111,51 @@ juce::ValueTree defaultParameterChild (const vn::StoredParameter& parameter)
     return juce::ValueTree ("PARAM", { { "id", parameter.id }, { "value", parameter.defaultValue } });
 }
 
-// A state of the first release lacks every parameter added since, and restores with those at
-// their defaults; they are the only children a state may lack.
-bool isFirstReleaseState (const juce::ValueTree& tree, const std::vector<vn::StoredParameter>& parameters)
+// The release that wrote a state: the bank's when it holds a BANK, else the newest release
+// whose parameters it carries. A state lacks exactly the parameters added after its release.
+vn::StateRelease releaseOf (const juce::ValueTree& tree, const std::vector<vn::StoredParameter>& parameters)
 {
-    return std::none_of (parameters.begin(), parameters.end(),
-                         [&tree] (const auto& p) { return ! p.inFirstRelease && tree.getChildWithProperty ("id", p.id).isValid(); });
+    if (tree.getChildWithName ("BANK").isValid())
+        return vn::StateRelease::bank;
+
+    auto release = vn::StateRelease::first;
+    for (const auto& parameter : parameters)
+        if (tree.getChildWithProperty ("id", parameter.id).isValid())
+            release = std::max (release, parameter.since);
+    return release;
 }
 
-int childrenOfState (bool firstRelease, const std::vector<vn::StoredParameter>& parameters)
+bool carries (vn::StateRelease release, const vn::StoredParameter& parameter)
+{
+    return parameter.since <= release;
+}
+
+int childrenOfState (vn::StateRelease release, const std::vector<vn::StoredParameter>& parameters)
 {
     const auto carried = std::count_if (parameters.begin(), parameters.end(),
-                                        [firstRelease] (const auto& p) { return p.inFirstRelease || ! firstRelease; });
-    return (int) carried + 1; // and the phrase
+                                        [release] (const auto& p) { return carries (release, p); });
+    return (int) carried + 1; // and the bank or the phrase
+}
+
+// The bank and its playing pattern of a state written since the bank, or the one phrase of an
+// earlier state in A, playing A. Earlier releases never wrote a playing pattern.
+bool readPatterns (const juce::ValueTree& tree, vn::StateRelease release, vn::StateContents& out)
+{
+    if (release != vn::StateRelease::bank)
+    {
+        vn::Melody phrase;
+        if (tree.hasProperty ("playingPattern") || ! vn::readMelody (tree.getChildWithName ("MELODY"), phrase))
+            return false;
+        out.bank = vn::PatternBank::holding (phrase);
+        out.playingPattern = 0;
+        return true;
+    }
+
+    const auto playing = vn::canonicalInteger (tree["playingPattern"].toString(), 0, vn::patternCount - 1);
+    if (! playing || ! vn::readBank (tree.getChildWithName ("BANK"), out.bank))
+        return false;
+    out.playingPattern = (int32_t) *playing;
+    return true;
 }
 
 } // namespace
@@ -140,12 +173,12 @@ std::optional<StateContents> readStateBlock (const void* data, int size, const s
         return {};
 
     const auto tree = juce::ValueTree::fromXml (*xml);
-    const bool firstRelease = isFirstReleaseState (tree, parameters);
-    if (! tree.hasType ("TAVRO") || tree.getNumChildren() != childrenOfState (firstRelease, parameters))
+    const auto release = releaseOf (tree, parameters);
+    if (! tree.hasType ("TAVRO") || tree.getNumChildren() != childrenOfState (release, parameters))
         return {};
 
     StateContents restored;
-    if (! vn::readMelody (tree.getChildWithName ("MELODY"), restored.phrase))
+    if (! readPatterns (tree, release, restored))
         return {};
 
     const auto editor = readEditorSize (tree);
@@ -156,7 +189,7 @@ std::optional<StateContents> readStateBlock (const void* data, int size, const s
     restored.parameters = tree.createCopy();
     for (const auto& parameter : parameters)
     {
-        if (firstRelease && ! parameter.inFirstRelease)
+        if (! carries (release, parameter))
         {
             restored.parameters.appendChild (defaultParameterChild (parameter), nullptr);
             continue;
@@ -171,6 +204,8 @@ std::optional<StateContents> readStateBlock (const void* data, int size, const s
         restored.parameters.getChild (found->child).setProperty ("value", found->value, nullptr);
     }
     restored.parameters.removeChild (restored.parameters.getChildWithName ("MELODY"), nullptr);
+    restored.parameters.removeChild (restored.parameters.getChildWithName ("BANK"), nullptr);
+    restored.parameters.removeProperty ("playingPattern", nullptr);
     return restored;
 }
 
@@ -179,7 +214,8 @@ juce::MemoryBlock writeStateBlock (const StateContents& contents)
     auto tree = contents.parameters.createCopy();
     tree.setProperty ("editorWidth", std::clamp (contents.editor.width, EditorSize::minWidth, EditorSize::maxWidth), nullptr);
     tree.setProperty ("editorHeight", std::clamp (contents.editor.height, EditorSize::minHeight, EditorSize::maxHeight), nullptr);
-    tree.appendChild (vn::melodyTree (contents.phrase), nullptr);
+    tree.setProperty ("playingPattern", std::clamp (contents.playingPattern, 0, patternCount - 1), nullptr);
+    tree.appendChild (vn::bankTree (contents.bank), nullptr);
 
     juce::MemoryBlock block;
     const auto xml = tree.createXml();

@@ -1,12 +1,12 @@
 // The plug-in's state block, the bytes a host saves and restores: the host parameters, the editor
-// size and the phrase, as XML text behind a small binary header. Plain functions of any thread;
+// size, the bank and the pattern that plays, as XML text behind a small binary header. Plain functions of any thread;
 // the caller owns what they read and write.
 //
 // Reading is all or nothing: every check runs on copies before the caller changes anything, and
 // nothing is clamped or repaired.
 #pragma once
 
-#include "Melody.h"
+#include "PatternBank.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -32,8 +32,18 @@ struct EditorSize
     bool operator!= (const EditorSize& o) const noexcept { return ! (*this == o); }
 };
 
+// The releases whose states differ, oldest first. A state of each carries the parameters of
+// its own and every earlier release; those before the bank carry one phrase (a MELODY child),
+// which restores as pattern A of a bank with nothing else, the chain off and A playing.
+enum class StateRelease : int32_t
+{
+    first,
+    midiInput,
+    bank
+};
+
 // What a state may hold for one host parameter: the values it can take, the value a state
-// without it restores, and whether states of the first release carry it.
+// without it restores, and the first release whose states carry it.
 struct StoredParameter
 {
     juce::String id;
@@ -41,7 +51,7 @@ struct StoredParameter
     double maximum;
     double defaultValue;
     bool wholeNumbers;
-    bool inFirstRelease;
+    StateRelease since;
 };
 
 struct StateContents
@@ -49,7 +59,9 @@ struct StateContents
     // The parameters as the framework's parameter tree holds them: one PARAM child each.
     juce::ValueTree parameters;
     EditorSize editor;
-    Melody phrase;
+    PatternBank bank;
+    // The pattern that played when the state was saved, empty or not.
+    int32_t playingPattern = 0;
 };
 
 // The block for `contents`; the editor size is kept within the limits the reader accepts, so

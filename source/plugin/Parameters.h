@@ -6,6 +6,7 @@
 
 #include "MidiInput.h"
 #include "PatternBank.h"
+#include "StateFormat.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -57,13 +58,24 @@ inline constexpr Switch chain { "chain", "Chain", false };
 // index of every earlier one as hosts have stored it.
 inline constexpr std::array<const char*, 7> ids { follow.id, monitor.id, level.id, tone.id, midiInput.id, pattern.id, chain.id };
 
-// The parameters that states of the first release do not carry.
-inline constexpr std::array<const char*, 3> addedAfterFirstRelease { midiInput.id, pattern.id, chain.id };
-
-inline bool inFirstRelease (const juce::String& id)
+// The parameters that states of the first release do not carry, with the release that added each.
+struct Added
 {
-    return std::none_of (addedAfterFirstRelease.begin(), addedAfterFirstRelease.end(),
-                         [&id] (const char* added) { return id == added; });
+    const char* id;
+    vn::StateRelease release;
+};
+inline constexpr std::array<Added, 3> addedAfterFirstRelease { {
+    { midiInput.id, vn::StateRelease::midiInput },
+    { pattern.id, vn::StateRelease::bank },
+    { chain.id, vn::StateRelease::bank },
+} };
+
+// The first release whose states carry the parameter.
+inline vn::StateRelease storedSince (const juce::String& id)
+{
+    const auto added = std::find_if (addedAfterFirstRelease.begin(), addedAfterFirstRelease.end(),
+                                     [&id] (const Added& a) { return id == a.id; });
+    return added != addedAfterFirstRelease.end() ? added->release : vn::StateRelease::first;
 }
 
 // The editor's tone box names the tones in its own words, one per choice of tone.

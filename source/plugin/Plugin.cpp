@@ -82,7 +82,8 @@ void TavroProcessor::prepareToPlay (double newSampleRate, int)
     lastHostPlaying = false;
     heldKeys.releaseAll(); // their releases may never come; the latched key stays
     heldPosition = 0.0;
-    // A state restored before playback plays its pattern from the first block, even a playing one.
+    // The parameter's pattern plays from the first block, even a playing one; a state restored
+    // before playback overrides it there with the pattern it was saved playing.
     chosenPattern = lastPatternParameter = playingPattern = values.pattern();
     playOrigin = 0.0;
     chainPlace = {};

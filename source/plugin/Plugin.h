@@ -3,9 +3,10 @@
 //
 // Threads: processBlock runs on the host's audio thread and touches shared state only through
 // one non-waiting try of phraseLock, the parameters' raw atomics, an exchange of
-// transportRequest and the published playback status (the live MIDI input shift among it).
-// Everything else (melody, setMelody, the state calls, the phrase files) runs on the message
-// thread or another non-audio thread.
+// transportRequest, a load and a compare-exchange of restoredPattern and the published playback
+// status (the live MIDI input shift among it).
+// Everything else (melody, setMelody, the state calls, the phrase and bank files) runs on the
+// message thread or another non-audio thread.
 // prepareToPlay and releaseResources run while no block is processed and may write the audio
 // thread's members. Each shared member below names the threads that write and read it.
 #pragma once
@@ -70,6 +71,14 @@ public:
     // Phrase files: the phrase alone as MELODY XML. Message thread.
     bool savePhrase (const juce::File& file) const;
     bool loadPhrase (const juce::File& file);
+
+    // Bank files: the whole bank as BANK XML. Loading is all or nothing. Message thread.
+    bool saveBank (const juce::File& file) const;
+    bool loadBank (const juce::File& file);
+
+    // The pattern that plays, as a state saves it: the one a restored state names until a block
+    // has played it, else the one the last block reported. Any thread.
+    int32_t statePlayingPattern() const noexcept;
 
     // The host parameters. Written by the host and the editor's attachments on non-audio
     // threads; the audio thread reads only their raw values (parameterValues below).
@@ -177,6 +186,8 @@ private:
     const vn::Melody& playbackPhrase() const noexcept { return playbackBank.patterns[(size_t) playingPattern]; }
     bool chainActive() const noexcept;
     void takePatternParameter() noexcept;
+    int32_t takeRestoredPattern() noexcept;
+    void settleRestoredPattern (int32_t taken) noexcept;
     void choosePatternAt (int sample, const SpanTransport& span, const BlockTransport& transport) noexcept;
     void followChain (double position) noexcept;
     void playPattern (int pattern, double origin) noexcept;
@@ -263,6 +274,12 @@ private:
     // releaseResources. Reader: the audio thread, which takes it with an exchange against none at
     // the start of a block, so a later store replaces an untaken one.
     std::atomic<TransportRequest> transportRequest { TransportRequest::none };
+
+    // The playing pattern of a restored state, noPattern when there is none. Writer:
+    // setStateInformation. Reader: the audio thread, which plays it from its next block and only
+    // then, once its status reports it, clears it with a compare-exchange, so that a restore
+    // made meanwhile stands; and statePlayingPattern(), which thus never misses it.
+    std::atomic<int32_t> restoredPattern { tavro::PlaybackStatus::noPattern };
 
     // Writers and readers: see editorSize().
     std::atomic<int32_t> editorWidth { EditorSize::defaultWidth };

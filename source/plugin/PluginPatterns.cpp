@@ -37,6 +37,25 @@ void TavroProcessor::takePatternParameter() noexcept
     lastPatternParameter = parameter;
 }
 
+// A restored state's playing pattern plays at once, as the chosen one, whatever plays now.
+int32_t TavroProcessor::takeRestoredPattern() noexcept
+{
+    const auto restored = restoredPattern.load();
+    if (vn::PatternBank::validPattern (restored))
+    {
+        chosenPattern = restored;
+        chainPlace = {};
+        playPattern (restored, 0.0);
+    }
+    return restored;
+}
+
+void TavroProcessor::settleRestoredPattern (int32_t taken) noexcept
+{
+    if (vn::PatternBank::validPattern (taken))
+        restoredPattern.compare_exchange_strong (taken, tavro::PlaybackStatus::noPattern);
+}
+
 void TavroProcessor::playPattern (int pattern, double origin) noexcept
 {
     if (pattern != playingPattern || origin != playOrigin)

@@ -80,6 +80,7 @@ void TavroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     const auto hostTransport = decideTransport (host, mode);
     const auto keysTransport = mode == tavro::MidiInputMode::playWhileHeld ? whileKeysHeld (hostTransport) : hostTransport;
     takePatternParameter();
+    const auto restored = takeRestoredPattern();
     choosePatternAt (0, spanTransport (keysTransport, mode, 0), keysTransport);
     const auto transport = atPatternTempo (keysTransport);
     auto blockStatus = transportStatus (transport);
@@ -90,6 +91,7 @@ void TavroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     addInputStatus (blockStatus, mode);
     addPatternStatus (blockStatus);
     publishStatus (blockStatus);
+    settleRestoredPattern (restored);
 
     if (transport.playing && transport.usesLocalPosition)
         localPosition += buffer.getNumSamples() * transport.beatsPerSample;

@@ -1,4 +1,5 @@
-// The processor's host state and phrase files, in the formats persistence reads and writes.
+// The processor's host state, phrase files and bank files, in the formats persistence reads and
+// writes.
 // Restoring is all or nothing: the format refuses a state before anything live changes.
 #include "PhraseFile.h"
 #include "Plugin.h"
@@ -12,14 +13,14 @@ std::vector<vn::StoredParameter> TavroProcessor::storedParameters() const
         const auto& range = ranged.getNormalisableRange();
         stored.push_back ({ ranged.paramID, (double) range.start, (double) range.end,
                             (double) ranged.convertFrom0to1 (ranged.getDefaultValue()), ranged.isDiscrete(),
-                            tavro::parameters::inFirstRelease (ranged.paramID) });
+                            tavro::parameters::storedSince (ranged.paramID) });
     }
     return stored;
 }
 
 void TavroProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto block = vn::writeStateBlock ({ state.copyState(), editorSize(), melody() });
+    auto block = vn::writeStateBlock ({ state.copyState(), editorSize(), bank(), statePlayingPattern() });
     if (! block.isEmpty())
         destData = std::move (block);
 }
@@ -32,7 +33,9 @@ void TavroProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     state.replaceState (restored->parameters);
-    replacePhrase (restored->phrase);
+    setBank (restored->bank);
+    // After the parameters, so that the block that takes it sees the restored "pattern" already.
+    restoredPattern.store (restored->playingPattern);
     setEditorSize (restored->editor);
     transportRequest.store (TransportRequest::followHost);
     publishedStatus.markStopped (true);
@@ -47,4 +50,21 @@ bool TavroProcessor::loadPhrase (const juce::File& file)
 {
     const auto loaded = vn::readPhraseFile (file);
     return loaded && replacePhrase (*loaded);
+}
+
+bool TavroProcessor::saveBank (const juce::File& file) const
+{
+    return vn::writeBankFile (file, bank());
+}
+
+bool TavroProcessor::loadBank (const juce::File& file)
+{
+    const auto loaded = vn::readBankFile (file);
+    return loaded && setBank (*loaded);
+}
+
+int32_t TavroProcessor::statePlayingPattern() const noexcept
+{
+    const auto restored = restoredPattern.load();
+    return vn::PatternBank::validPattern (restored) ? restored : publishedStatus.read().playingPattern;
 }

@@ -42,20 +42,21 @@ click_reset_in_question() {
     xdotool mousemove --sync $((qx + qw / 2 - 16)) $((qy + qh * 95 / 100 - 12)) click 1
 }
 
-# The phrase (the MELODY element) of a state block as "Save current state..." writes it.
+# The phrase (the MELODY element of pattern A, the only pattern here) of a state block as
+# "Save current state..." writes it.
 state_file_phrase() {
     /usr/bin/python3 - "$1" << 'PY'
 import struct, sys, xml.etree.ElementTree as ET
 block = open(sys.argv[1], "rb").read()
 length = struct.unpack("<I", block[4:8])[0]
-melody = ET.fromstring(block[8:8 + length].rstrip(b"\0").decode("utf-8")).find("MELODY")
+melody = ET.fromstring(block[8:8 + length].rstrip(b"\0").decode("utf-8")).find("BANK/PATTERN/MELODY")
 print(ET.tostring(melody, encoding="unicode"))
 PY
 }
 
 settings_phrase() {
     plugin_state_xml "$(plugin_state "$(settings_file)")" > "$work/state.xml"
-    /usr/bin/python3 -c 'import sys, xml.etree.ElementTree as ET; print(ET.tostring(ET.parse(sys.argv[1]).getroot().find("MELODY"), encoding="unicode"))' "$work/state.xml"
+    /usr/bin/python3 -c 'import sys, xml.etree.ElementTree as ET; print(ET.tostring(ET.parse(sys.argv[1]).getroot().find("BANK/PATTERN/MELODY"), encoding="unicode"))' "$work/state.xml"
 }
 
 start_app

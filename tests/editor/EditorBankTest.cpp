@@ -3,12 +3,17 @@
 // through the "pattern" parameter as a gesture, the buttons' menus, the chain's entries and its
 // switch, and the chain's place in the status line. The operations' own rules are tested without
 // a window in tests/editing/BankEditingTest.cpp.
+#include "DesktopAtoms.h"
+#include "DialogFolder.h"
 #include "EditorHarness.h"
 
 #include <optional>
 
 namespace
 {
+// OPEN BANK and SAVE BANK open a real file dialog; it must outlive every test's framework connection.
+const DesktopAtoms desktopAtoms;
+
 enum Pattern
 {
     A,
@@ -405,4 +410,75 @@ TEST_F (EditorBank, ThePlayHeadShowsOnlyOverThePatternThatPlays)
         editor->timerCallback();
         EXPECT_EQ (playHeadDrawn(), shown) << playingPattern;
     }
+}
+
+// OPEN BANK and SAVE BANK: their dialogs, started where the phrase dialogs start; the whole bank
+// written and read back, a load that UNDO takes back whole, and a file that is no bank, which
+// changes nothing.
+TEST_F (EditorBank, BankFilesSaveOpenAndUndo)
+{
+    juce::PropertySet settings;
+    tavro::dialogFolder::keepIn (&settings);
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("tavro-bank-files-" + juce::String::toHexString (juce::Random().nextInt64()));
+    ASSERT_TRUE (folder.createDirectory());
+    using Action = tavro::ExportPanel::FileAction;
+    auto& panel = exportPanel();
+
+    for (const auto* caption : { "SAVE BANK", "OPEN BANK" })
+    {
+        EXPECT_TRUE (captioned (caption).getTooltip().isNotEmpty()) << caption;
+        panel.closeDialog();
+        captioned (caption).triggerClick();
+        deliverPendingMessages();
+        EXPECT_TRUE (panel.dialogOpen()) << caption;
+    }
+    panel.closeDialog();
+
+    // Saved: a name typed without the extension gets it; the dialogs start in its folder from then on.
+    auto saved = bankOfThree();
+    saved.chain[0] = { F, 3 };
+    saved.chainLength = 1;
+    adoptBank (saved);
+    panel.completeFileAction (Action::saveBank, folder.getChildFile ("set"));
+    const auto file = folder.getChildFile ("set.tavrobank");
+    EXPECT_EQ (statusLine().getText(), "Saved / loaded successfully (set.tavrobank)");
+    EXPECT_EQ (panel.startingFile (Action::saveBank), folder.getChildFile ("TAVRO-bank.tavrobank"));
+    EXPECT_EQ (panel.startingFile (Action::openBank), folder);
+    EXPECT_EQ (panel.startingFile (Action::savePhrase).getParentDirectory(), folder);
+
+    // Opened over another bank: the whole bank comes back, one undo step.
+    click (patternButton (H));
+    click ("ROTATE");
+    const auto before = processor.bank();
+    ASSERT_NE (before, saved);
+    panel.completeFileAction (Action::openBank, file);
+    EXPECT_EQ (statusLine().getText(), "Saved / loaded successfully (set.tavrobank)");
+    EXPECT_EQ (processor.bank(), saved);
+    EXPECT_EQ (editor->editing().bank(), saved);
+    EXPECT_TRUE (patternButton (C).getToggleState());
+    EXPECT_TRUE (patternButton (H).isEmpty());
+
+    click ("UNDO");
+    EXPECT_EQ (processor.bank(), before);
+    EXPECT_EQ (editor->editing().bank(), before);
+    EXPECT_FALSE (patternButton (H).isEmpty());
+    click ("REDO");
+    EXPECT_EQ (processor.bank(), saved);
+
+    // A phrase file is no bank file: refused, and nothing changes, histories included.
+    const auto phraseFile = folder.getChildFile ("one.tavro");
+    ASSERT_TRUE (processor.savePhrase (phraseFile));
+    const auto undo = editor->editing().undoHistory();
+    panel.completeFileAction (Action::openBank, phraseFile);
+    EXPECT_EQ (statusLine().getText(), "Bank file unreadable; bank preserved. (one.tavro)");
+    EXPECT_EQ (processor.bank(), saved);
+    EXPECT_EQ (editor->editing().bank(), saved);
+    EXPECT_EQ (editor->editing().undoHistory(), undo);
+
+    panel.completeFileAction (Action::saveBank, folder.getChildFile ("no such folder").getChildFile ("x"));
+    EXPECT_EQ (statusLine().getText(), "File operation failed; bank preserved. (x.tavrobank)");
+
+    tavro::dialogFolder::keepIn (nullptr);
+    folder.deleteRecursively();
 }

@@ -90,7 +90,7 @@ TEST_F (EditorKeyboard, TabVisitsTheControlsInReadingOrder)
     const std::vector<std::string> edit { "Piano roll keys", "REST", "ACCENT", "SLIDE", "LOCK" };
     const std::vector<std::string> footer {
         "Generation seed", "REVERSE", "ROTATE", "+ DEGREE", "- DEGREE",
-        "OPEN PHRASE", "SAVE PHRASE", "SAVE MIDI", "DRAG MIDI",
+        "OPEN PHRASE", "SAVE PHRASE", "OPEN BANK", "SAVE BANK", "SAVE MIDI", "DRAG MIDI",
         "Pattern A", "Pattern B", "Pattern C", "Pattern D", "Pattern E", "Pattern F", "Pattern G", "Pattern H",
         "CHAIN", "Add chain entry",
     };
@@ -133,5 +133,5 @@ TEST_F (EditorKeyboard, EveryControlHasATooltip)
             << (dynamic_cast<juce::Button*> (component) ? dynamic_cast<juce::Button*> (component)->getButtonText() : juce::String())
             << "\")";
     }
-    EXPECT_EQ (controls, 66) << "the controls were not all found";
+    EXPECT_EQ (controls, 68) << "the controls were not all found";
 }

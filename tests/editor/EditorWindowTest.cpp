@@ -216,6 +216,8 @@ TEST_F (EditorWindow, ControlsCarryTheirNamesAndTooltips)
                                  "Space also toggles playback." },
         { "UNDO", "Take back the last change to the melody. Ctrl+Z also undoes." },
         { "OPEN PHRASE", "Open a TAVRO phrase file. Undo returns to the melody you had." },
+        { "OPEN BANK", "Open a TAVRO bank file with all eight patterns and the chain. Undo returns to the bank you had." },
+        { "SAVE BANK", "Save all eight patterns and the chain as a TAVRO bank file." },
         { "REVERSE", "Play the melody backwards. Locked notes stay in place. Undo is available." },
         { "Piano roll", "Click or drag to draw pitches; the step you click is selected. Arrows select a step and "
                         "move its pitch; R, A, S and L set rest, accent, slide and lock." },

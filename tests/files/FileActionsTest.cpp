@@ -12,7 +12,7 @@ namespace tavro
 {
 static std::ostream& operator<< (std::ostream& out, ExportPanel::FileAction action)
 {
-    const char* names[] = { "save MIDI", "save phrase", "open phrase" };
+    const char* names[] = { "save MIDI", "save phrase", "open phrase", "save bank", "open bank" };
     return out << names[(size_t) action];
 }
 } // namespace tavro

@@ -317,7 +317,7 @@ def check_state(name, tree):
     levels = [p.get("value") for p in tree.iter("PARAM") if p.get("id") == "level"]
     if len(levels) != 1 or abs(float(levels[0]) - LEVEL) > 1e-4:
         fail("%s: saved level %s, set through Ardour to %s" % (name, levels, LEVEL))
-    melody = tree.find("MELODY")
+    melody = tree.find("BANK/PATTERN[@name='A']/MELODY")  # pattern A, the one the sessions use
     if melody is None:
         fail("%s: the saved state holds no phrase" % name)
     return ElementTree.tostring(melody)

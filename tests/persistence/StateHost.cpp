@@ -132,6 +132,12 @@ void setParameterValue (juce::ValueTree& state, const char* id, const char* valu
     state.getChildWithProperty ("id", id).setProperty ("value", value, nullptr);
 }
 
+// The phrase of a state's pattern A, the one pattern of a new instance.
+juce::ValueTree phraseOf (const juce::ValueTree& state)
+{
+    return state.getChildWithName ("BANK").getChildWithProperty ("name", "A").getChildWithName ("MELODY");
+}
+
 // A's own state: every parameter off its default, another editor size, another phrase.
 juce::ValueTree changedState (juce::ValueTree state)
 {
@@ -140,10 +146,12 @@ juce::ValueTree changedState (juce::ValueTree state)
     setParameterValue (state, "level", "0.375");
     setParameterValue (state, "tone", "2.0");
     setParameterValue (state, "midiInput", "3.0");
+    setParameterValue (state, "pattern", "2.0");
+    setParameterValue (state, "chain", "1.0");
     state.setProperty ("editorWidth", 1500, nullptr);
     state.setProperty ("editorHeight", 1200, nullptr);
 
-    auto melody = state.getChildWithName ("MELODY");
+    auto melody = phraseOf (state);
     melody.setProperty ("seed", "987654", nullptr);
     melody.setProperty ("tempo", "133", nullptr);
     melody.getChild (0).setProperty ("accent", melody.getChild (0)["accent"].toString() == "1" ? "0" : "1", nullptr);
@@ -219,9 +227,9 @@ int run (const juce::String& kind, const juce::File& bundle, const juce::String&
     const auto restoredTree = treeOfBlock (formatState.pluginBlock (hostStateOf (*second)));
     check (textOf (restoredTree) == textOf (savedTree), "B saves the state A saved:\n" + textOf (restoredTree));
 
-    const auto phrase = textOf (restoredTree.getChildWithName ("MELODY"));
-    check (phrase == textOf (wanted.getChildWithName ("MELODY")), "B holds A's phrase");
-    check (phrase != textOf (initialTree.getChildWithName ("MELODY")), "A's phrase differs from a new instance's");
+    const auto phrase = textOf (phraseOf (restoredTree));
+    check (phrase == textOf (phraseOf (wanted)), "B holds A's phrase");
+    check (phrase != textOf (phraseOf (initialTree)), "A's phrase differs from a new instance's");
 
     // Some formats report restored parameter values to the host only from the audio callback.
     processOneBlock (*second);

@@ -1,5 +1,5 @@
 // The editor's side (phrase edits, phrase reads, transport requests, parameter moves, status
-// polling) at mouse rate on this thread against an audio thread that processes blocks, with
+// polling) and a host's state saves and restores at mouse rate on this thread against an audio thread that processes blocks, with
 // keys played into each, without pause. Under ThreadSanitizer this is the proof that the two
 // sides share nothing unguarded; in every build it checks that no phrase is ever seen
 // half-copied.
@@ -86,6 +86,13 @@ TEST (PlaybackThreads, EditsAtMouseRateWhileTheAudioThreadPlays)
             h.setParameter (tavro::parameters::monitor.id, (float) ((i / 31) % 2));
         if (i % 13 == 0)
             h.setParameter (tavro::parameters::midiInput.id, (float) ((i / 13) % 4));
+        if (i % 17 == 0)
+        {
+            // The restore hands the playing pattern to the audio thread.
+            juce::MemoryBlock state;
+            h.processor.getStateInformation (state);
+            h.processor.setStateInformation (state.getData(), (int) state.getSize());
+        }
 
         [[maybe_unused]] const bool polled = h.processor.playbackStatus().playing || h.processor.playbackStatus().following
                                              || h.processor.playbackStatus().localOverride || h.processor.playbackStatus().tempo > 0.0

@@ -47,14 +47,17 @@ juce::ValueTree parameterChild (const juce::ValueTree& tree, const char* id)
 struct StateTest : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    TavroProcessor source;
+    ReportingProcessor source;
     ReportingProcessor target;
     juce::ValueTree written;
 
     void SetUp() override
     {
-        ASSERT_TRUE (source.setMelody (variedPhrase (21)));
+        ASSERT_TRUE (source.setBank (bankForState()));
         setParameters (source, { 0.0f, 0.0f, 0.37f, 2.0f });
+        setHostParameter (source, tavro::parameters::pattern.id, 3.0f);
+        setHostParameter (source, tavro::parameters::chain.id, 1.0f);
+        source.report ([] (tavro::PlaybackStatus& s) { s.playingPattern = 5; });
         setInputMode (source, tavro::MidiInputMode::followScale);
         source.setEditorSize ({ 1500, 1200 });
         written = treeOfBlock (stateOf (source));
@@ -63,9 +66,27 @@ struct StateTest : ::testing::Test
         makeTargetBusy();
     }
 
+    // Patterns B, D and F filled, D selected, a chain through all three.
+    static vn::PatternBank bankForState()
+    {
+        vn::PatternBank bank;
+        for (const int pattern : { 1, 3, 5 })
+        {
+            bank.patterns[(size_t) pattern] = variedPhrase (21 + pattern);
+            bank.filled[(size_t) pattern] = true;
+        }
+        bank.selected = 3;
+        bank.chain[0] = { 5, 2 };
+        bank.chain[1] = { 1, 16 };
+        bank.chain[2] = { 3, 1 };
+        bank.chainLength = 3;
+        return bank;
+    }
+
     void makeTargetBusy()
     {
         ASSERT_TRUE (target.setMelody (variedPhrase (22)));
+        setHostParameter (target, tavro::parameters::pattern.id, 6.0f);
         setParameters (target, { 1.0f, 1.0f, 0.1f, 1.0f });
         setInputMode (target, tavro::MidiInputMode::playWhileHeld);
         target.setEditorSize ({ 1234, 1000 });
@@ -112,6 +133,22 @@ struct StateTest : ::testing::Test
 
 void setRootText (juce::ValueTree& tree, const char* name, const char* text) { tree.setProperty (name, text, nullptr); }
 
+// The phrase of the first filled pattern in a state's bank.
+juce::ValueTree bankPhrase (const juce::ValueTree& state) { return state.getChildWithName ("BANK").getChild (0).getChild (0); }
+
+// A state of a release before the bank made from a current one: without the parameters added
+// since, without a playing pattern, and with `phrase` instead of the bank.
+juce::ValueTree earlierState (const juce::ValueTree& current, const std::vector<const char*>& added, const vn::Melody& phrase)
+{
+    auto earlier = current.createCopy();
+    for (const auto* id : added)
+        earlier.removeChild (parameterChild (earlier, id), nullptr);
+    earlier.removeProperty ("playingPattern", nullptr);
+    earlier.removeChild (earlier.getChildWithName ("BANK"), nullptr);
+    earlier.appendChild (vn::melodyTree (phrase), nullptr);
+    return earlier;
+}
+
 } // namespace
 
 TEST_F (StateTest, WrittenAndRestoredGivesTheSameParametersPhraseAndSize)
@@ -120,6 +157,8 @@ TEST_F (StateTest, WrittenAndRestoredGivesTheSameParametersPhraseAndSize)
     const ProcessorSnapshot restored (target);
     EXPECT_EQ (restored.parameters, ProcessorSnapshot (source).parameters);
     EXPECT_EQ (restored.phrase, source.melody());
+    EXPECT_EQ (restored.bank, bankForState());
+    EXPECT_EQ (restored.playingPattern, 5);
     EXPECT_EQ (restored.width, 1500);
     EXPECT_EQ (restored.height, 1200);
     EXPECT_EQ (restored.transport, TavroProcessor::TransportRequest::followHost);
@@ -163,20 +202,22 @@ TEST_F (StateTest, BlockLayout)
     EXPECT_EQ (text.rfind ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <TAVRO ", 0), 0u) << text.substr (0, 80);
     EXPECT_EQ (text.find_first_of ("\r\n"), std::string::npos);
 
-    // The parameter children come in the framework's order, the phrase last.
-    ASSERT_EQ (written.getNumChildren(), 6);
+    // The parameter children come in the framework's order, the bank last.
+    ASSERT_EQ (written.getNumChildren(), 8);
     juce::StringArray ids;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 7; ++i)
     {
         EXPECT_TRUE (written.getChild (i).hasType ("PARAM"));
         EXPECT_EQ (written.getChild (i).getNumProperties(), 2);
         ids.add (written.getChild (i)["id"].toString());
     }
     ids.sort (false);
-    EXPECT_EQ (ids, juce::StringArray ("follow", "level", "midiInput", "monitor", "tone"));
-    EXPECT_TRUE (written.getChild (5).hasType ("MELODY"));
+    EXPECT_EQ (ids, juce::StringArray ("chain", "follow", "level", "midiInput", "monitor", "pattern", "tone"));
+    EXPECT_TRUE (written.getChild (7).hasType ("BANK"));
     EXPECT_EQ (written["editorWidth"].toString(), "1500");
     EXPECT_EQ (written["editorHeight"].toString(), "1200");
+    EXPECT_EQ (written["playingPattern"].toString(), "5");
+    EXPECT_EQ (parameterChild (written, "pattern")["value"].toString(), "3.0");
     EXPECT_EQ (parameterChild (written, "tone")["value"].toString(), "2.0");
 }
 
@@ -184,7 +225,7 @@ TEST_F (StateTest, WritingLeavesTheLiveParameterTreeAlone)
 {
     const auto first = stateOf (source);
     EXPECT_EQ (stateOf (source), first);
-    EXPECT_EQ (treeOfBlock (first).getNumChildren(), 6);
+    EXPECT_EQ (treeOfBlock (first).getNumChildren(), 8);
 }
 
 // A size outside the editor's limits can only come from a defect elsewhere; it must not make
@@ -202,16 +243,27 @@ TEST_F (StateTest, ShapeOfTheTree)
 {
     expectRestores ({
         { "unchanged", [] (auto&) {}, true },
-        { "no MELODY", [] (auto& t) { t.removeChild (t.getChildWithName ("MELODY"), nullptr); }, false },
-        { "a sixth child", [] (auto& t) { t.appendChild (juce::ValueTree ("EXTRA"), nullptr); }, false },
-        { "two MELODY, no tone", [] (auto& t) { t.removeChild (parameterChild (t, "tone"), nullptr);
-                                                t.appendChild (t.getChildWithName ("MELODY").createCopy(), nullptr); }, false },
+        { "no BANK", [] (auto& t) { t.removeChild (t.getChildWithName ("BANK"), nullptr); }, false },
+        { "a ninth child", [] (auto& t) { t.appendChild (juce::ValueTree ("EXTRA"), nullptr); }, false },
+        { "two BANK, no tone", [] (auto& t) { t.removeChild (parameterChild (t, "tone"), nullptr);
+                                              t.appendChild (t.getChildWithName ("BANK").createCopy(), nullptr); }, false },
+        { "a MELODY instead of the BANK", [] (auto& t) { auto bank = t.getChildWithName ("BANK");
+                                                         t.appendChild (bank.getChild (0).getChild (0).createCopy(), nullptr);
+                                                         t.removeChild (bank, nullptr); }, false },
+        { "a MELODY beside the BANK, no tone", [] (auto& t) { t.removeChild (parameterChild (t, "tone"), nullptr);
+                                                              t.appendChild (t.getChildWithName ("BANK").getChild (0).getChild (0).createCopy(), nullptr); }, false },
+        { "no playingPattern", [] (auto& t) { t.removeProperty ("playingPattern", nullptr); }, false },
+        { "playingPattern 7 (an empty pattern)", [] (auto& t) { setRootText (t, "playingPattern", "7"); }, true },
+        { "playingPattern 8", [] (auto& t) { setRootText (t, "playingPattern", "8"); }, false },
+        { "playingPattern -1", [] (auto& t) { setRootText (t, "playingPattern", "-1"); }, false },
+        { "playingPattern 05", [] (auto& t) { setRootText (t, "playingPattern", "05"); }, false },
+        { "playingPattern B", [] (auto& t) { setRootText (t, "playingPattern", "B"); }, false },
         { "root of another type", [] (auto& t) { juce::ValueTree other ("STATE"); other.copyPropertiesAndChildrenFrom (t, nullptr);
                                                  t = other; }, false },
-        { "unreadable phrase", [] (auto& t) { t.getChildWithName ("MELODY").setProperty ("seed", "0", nullptr); }, false },
-        { "phrase failing validity", [] (auto& t) { t.getChildWithName ("MELODY").getChild (63).setProperty ("degree", "99", nullptr); }, false },
+        { "unreadable phrase", [] (auto& t) { bankPhrase (t).setProperty ("seed", "0", nullptr); }, false },
+        { "phrase failing validity", [] (auto& t) { bankPhrase (t).getChild (63).setProperty ("degree", "99", nullptr); }, false },
         { "another root property", [] (auto& t) { setRootText (t, "comment", "kept"); }, true },
-        { "MELODY first", [] (auto& t) { t.moveChild (5, 0, nullptr); }, true },
+        { "BANK first", [] (auto& t) { t.moveChild (7, 0, nullptr); }, true },
         { "two tone children", [] (auto& t) { parameterChild (t, "level").setProperty ("id", "tone", nullptr); }, false },
         { "PARAM of another type", [] (auto& t) { auto c = parameterChild (t, "level"); juce::ValueTree p ("PARAMETER");
                                                   p.copyPropertiesFrom (c, nullptr); t.addChild (p, t.indexOf (c), nullptr);
@@ -222,29 +274,56 @@ TEST_F (StateTest, ShapeOfTheTree)
                                                 c.setProperty ("val", "1", nullptr); }, false },
         { "unknown id instead of follow", [] (auto& t) { parameterChild (t, "follow").setProperty ("id", "sync", nullptr); }, false },
         { "unknown id instead of midiInput", [] (auto& t) { parameterChild (t, "midiInput").setProperty ("id", "input", nullptr); }, false },
-        { "previous release's shape, another child instead of midiInput",
+        { "another child instead of midiInput",
           [] (auto& t) { t.removeChild (parameterChild (t, "midiInput"), nullptr); t.appendChild (juce::ValueTree ("EXTRA"), nullptr); }, false },
-        { "previous release's shape without tone",
+        { "without midiInput and tone",
           [] (auto& t) { t.removeChild (parameterChild (t, "midiInput"), nullptr); t.removeChild (parameterChild (t, "tone"), nullptr); }, false },
+        { "without pattern and chain", [] (auto& t) { t.removeChild (parameterChild (t, "pattern"), nullptr);
+                                                      t.removeChild (parameterChild (t, "chain"), nullptr); }, false },
+        { "unknown id instead of chain", [] (auto& t) { parameterChild (t, "chain").setProperty ("id", "chained", nullptr); }, false },
+        { "pattern 8", [] (auto& t) { parameterChild (t, "pattern").setProperty ("value", "8", nullptr); }, false },
         { "two midiInput children", [] (auto& t) { parameterChild (t, "tone").setProperty ("id", "midiInput", nullptr); }, false },
     });
 }
 
-// The release before MIDI input wrote four parameters; its states restore whole, with the input off.
-TEST_F (StateTest, StateOfThePreviousReleaseRestoresWithTheInputOff)
+// The releases before the bank wrote one phrase and four or five parameters; their states restore
+// whole, into pattern A of a bank with nothing else, the chain empty and off, A playing.
+TEST_F (StateTest, StatesOfEarlierReleasesRestoreIntoPatternA)
 {
-    auto previous = written.createCopy();
-    previous.removeChild (parameterChild (previous, "midiInput"), nullptr);
-    ASSERT_EQ (previous.getNumChildren(), 5);
+    struct Case { const char* release; std::vector<const char*> added; tavro::MidiInputMode input; };
+    const Case cases[] = {
+        { "first release", { "midiInput", "pattern", "chain" }, tavro::MidiInputMode::off },
+        { "MIDI input release", { "pattern", "chain" }, tavro::MidiInputMode::followScale },
+    };
+    for (const auto& c : cases)
+    {
+        makeTargetBusy();
+        const auto earlier = earlierState (written, c.added, source.melody());
+        ASSERT_EQ (earlier.getNumChildren(), 8 - (int) c.added.size()) << c.release;
 
-    EXPECT_TRUE (restoreChanged (previous));
-    EXPECT_EQ (parameterValue (target, "midiInput"), 0.0f);
-    EXPECT_EQ (parameterValue (target, "level"), parameterValue (source, "level"));
-    EXPECT_EQ (parameterValue (target, "tone"), 2.0f);
-    EXPECT_EQ (target.editorSize().width, 1500);
+        EXPECT_TRUE (restoreChanged (earlier)) << c.release;
+        EXPECT_EQ (target.bank(), vn::PatternBank::holding (source.melody())) << c.release;
+        EXPECT_EQ (target.statePlayingPattern(), 0) << c.release;
+        EXPECT_EQ (parameterValue (target, "pattern"), 0.0f) << c.release;
+        EXPECT_EQ (parameterValue (target, "chain"), 0.0f) << c.release;
+        EXPECT_EQ (parameterValue (target, "midiInput"), (float) c.input) << c.release;
+        EXPECT_EQ (parameterValue (target, "level"), parameterValue (source, "level")) << c.release;
+        EXPECT_EQ (parameterValue (target, "tone"), 2.0f) << c.release;
+        EXPECT_EQ (target.editorSize().width, 1500) << c.release;
 
-    // And it is written back in the current shape.
-    EXPECT_EQ (treeOfBlock (stateOf (target)).getNumChildren(), 6);
+        // And it is written back in the current shape.
+        const auto back = treeOfBlock (stateOf (target));
+        EXPECT_EQ (back.getNumChildren(), 8) << c.release;
+        EXPECT_EQ (back["playingPattern"].toString(), "0") << c.release;
+    }
+
+    // An earlier state never carried a playing pattern, nor a parameter of the bank.
+    auto withPlaying = earlierState (written, { "pattern", "chain" }, source.melody());
+    setRootText (withPlaying, "playingPattern", "0");
+    auto withPattern = earlierState (written, { "chain" }, source.melody());
+    makeTargetBusy();
+    EXPECT_FALSE (restoreChanged (withPlaying));
+    EXPECT_FALSE (restoreChanged (withPattern));
 }
 
 TEST_F (StateTest, EditorSizeBounds)

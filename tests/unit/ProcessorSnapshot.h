@@ -1,5 +1,5 @@
-// Everything that restoring a state or loading a phrase may change on a processor, taken at
-// one moment so that a refusal can be shown to have changed nothing.
+// Everything that restoring a state or loading a phrase or a bank may change on a processor,
+// taken at one moment so that a refusal can be shown to have changed nothing.
 #pragma once
 
 #include "Plugin.h"
@@ -9,14 +9,16 @@
 
 struct ProcessorSnapshot
 {
-    std::array<float, 5> parameters {};
+    std::array<float, tavro::parameters::ids.size()> parameters {};
     vn::Melody phrase;
+    vn::PatternBank bank;
+    int32_t playingPattern = 0;
     int width = 0, height = 0;
     TavroProcessor::TransportRequest transport = TavroProcessor::TransportRequest::none;
     bool playing = false, localOverride = false;
 
     explicit ProcessorSnapshot (TavroProcessor& p)
-        : phrase (p.melody()), width (p.editorSize().width), height (p.editorSize().height),
+        : phrase (p.melody()), bank (p.bank()), playingPattern (p.statePlayingPattern()), width (p.editorSize().width), height (p.editorSize().height),
           transport (p.pendingTransportRequest()), playing (p.playbackStatus().playing), localOverride (p.playbackStatus().localOverride)
     {
         for (size_t i = 0; i < parameters.size(); ++i)
@@ -25,7 +27,7 @@ struct ProcessorSnapshot
 
     bool operator== (const ProcessorSnapshot& o) const
     {
-        return parameters == o.parameters && phrase == o.phrase && width == o.width && height == o.height
+        return parameters == o.parameters && phrase == o.phrase && bank == o.bank && playingPattern == o.playingPattern && width == o.width && height == o.height
             && transport == o.transport && playing == o.playing && localOverride == o.localOverride;
     }
 
