@@ -7,6 +7,7 @@
 // Threads: message thread only. The wrapper's audio callback never reaches anything here.
 #include <juce_core/system/juce_TargetPlatform.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -108,14 +109,54 @@ bool audioOutputOpen (juce::AudioDeviceManager& devices)
 
 // The wrapper's window with its Options menu as the wrapper builds it, except that the reset is
 // left to the app, which asks first and keeps what the reset replaces.
+//
+// A new display size grows or shrinks the window from its top left corner: the window then moves
+// as far as it must to lie on its display, title bar first. The editor offers no size larger
+// than the display.
 class AppWindow final : public juce::StandaloneFilterWindow
 {
 public:
-    using juce::StandaloneFilterWindow::StandaloneFilterWindow;
+    AppWindow (const juce::String& title, juce::PropertySet* settings)
+        : juce::StandaloneFilterWindow (title, juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                                        settings, false)
+    {
+        giveOptionsButtonPaletteColours();
+    }
 
     std::function<void()> onResetChosen;
 
+    void resized() override
+    {
+        juce::StandaloneFilterWindow::resized();
+        keepOnDisplay();
+    }
+
 private:
+    // The wrapper's own button in the title bar, otherwise in the framework's grey.
+    void giveOptionsButtonPaletteColours()
+    {
+        for (auto* child : getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Options")
+                TavroLook::givePaletteColours (*button);
+    }
+
+    void keepOnDisplay()
+    {
+        if (! isOnDesktop())
+            return;
+
+        const auto bounds = getBounds();
+        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (bounds);
+        if (display == nullptr)
+            return;
+
+        const auto area = display->userArea;
+        const auto left = std::max (area.getX(), std::min (bounds.getX(), area.getRight() - bounds.getWidth()));
+        const auto top = std::max (area.getY(), std::min (bounds.getY(), area.getBottom() - bounds.getHeight()));
+        if (left != bounds.getX() || top != bounds.getY())
+            setTopLeftPosition (left, top);
+    }
+
     enum MenuItem
     {
         audioSettings = 1,
@@ -172,10 +213,7 @@ public:
         dialogFolder::keepIn (settings.get());
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
 
-        window = std::make_unique<AppWindow> (
-            getApplicationName(),
-            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            settings.get(), false);
+        window = std::make_unique<AppWindow> (getApplicationName(), settings.get());
         window->onResetChosen = [this] { askToReset(); };
         if (auto* editor = activeEditor())
             editor->setAudioOutputCheck ([this] { return audioOutputOpen (window->getDeviceManager()); });

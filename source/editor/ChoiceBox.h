@@ -13,6 +13,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace tavro
 {
 
@@ -30,6 +32,17 @@ class ChoiceBox final : public juce::ComboBox
 {
 public:
     using juce::ComboBox::ComboBox;
+
+    // Runs as the list is about to open, by the pointer or the keys, so that it can bring its
+    // items up to date.
+    std::function<void()> beforePopup;
+
+    void showPopup() override
+    {
+        if (beforePopup)
+            beforePopup();
+        juce::ComboBox::showPopup();
+    }
 
     void focusGained (FocusChangeType cause) override
     {

@@ -72,8 +72,8 @@ void EditPanel::show()
     for (size_t i = 0; i < stepToggles.size(); ++i)
         stepToggles[i].setToggleState (stepFlags[i], juce::dontSendNotification);
 
-    stepInfo.setText ("STEP " + juce::String (selectedStep + 1) + "   /   " + editorDrawing::noteName (m.note (step.degree))
-                          + "   /   " + juce::String (m.length / 16) + " bars",
+    stepInfo.setText ("STEP " + juce::String (selectedStep + 1) + "   /   " + editorDrawing::noteName (m.note (step.degree), m)
+                          + "   /   " + editorDrawing::barCount (m.length / 16),
                       juce::dontSendNotification);
 
     undoButton.setEnabled (phrase.canUndo());

@@ -66,6 +66,7 @@ TavroEditor::TavroEditor (TavroProcessor& owner)
     setSize (size.width, size.height);
     resized();
     fitScreen (true);
+    offerFittingSizes();
     sync();
     timerCallback();
     addMouseListener (&pointerWatch, true);
@@ -94,6 +95,7 @@ void TavroEditor::addHeaderControls()
     for (size_t i = 0; i < sizePercents.size(); ++i)
         sizeBox.addItem (juce::String (sizePercents[i]) + "%", (int) i + 2);
     sizeBox.onChange = [this] { displaySizeChosen(); };
+    sizeBox.beforePopup = [this] { offerFittingSizes(); };
 
     // Tab reads the canvas top to bottom: the header's boxes first, then each panel's controls,
     // the panels spanning the canvas from its top.
@@ -158,16 +160,63 @@ void TavroEditor::displaySizeChosen()
 
 void TavroEditor::setViewScale (float newScale)
 {
-    const auto clamped = juce::jlimit (minimumScale, maximumScale, newScale);
+    const auto clamped = juce::jlimit (minimumScale, largestScale(), newScale);
     setSize (juce::roundToInt ((float) designWidth * clamped), juce::roundToInt ((float) designHeight * clamped));
+}
+
+const juce::Displays::Display* TavroEditor::displayShowingEditor() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = displays.getDisplayForRect (getScreenBounds());
+    return display != nullptr ? display : displays.getPrimaryDisplay();
+}
+
+// The window around the editor adds its own parts (the stand-alone app's title bar and border);
+// a host's window manager may add more, which the editor cannot know.
+float TavroEditor::largestScale() const
+{
+    const auto* display = displayShowingEditor();
+    if (display == nullptr)
+        return maximumScale;
+
+    const auto* window = getTopLevelComponent();
+    const auto frameWidth = std::max (0, window->getWidth() - getWidth());
+    const auto frameHeight = std::max (0, window->getHeight() - getHeight());
+    const auto area = display->userArea;
+    const auto fitting = std::min ((float) (area.getWidth() - frameWidth) / (float) designWidth,
+                                   (float) (area.getHeight() - frameHeight) / (float) designHeight);
+    return juce::jlimit (minimumScale, maximumScale, fitting);
+}
+
+// Sizes that would reach past the display are greyed out in the list, and neither a drag of the
+// window's corner nor a host can make the editor larger.
+void TavroEditor::offerFittingSizes()
+{
+    const auto largest = largestScale();
+    for (size_t i = 0; i < sizePercents.size(); ++i)
+        sizeBox.setItemEnabled ((int) i + 2, (float) sizePercents[i] <= largest * 100.0f + 0.01f);
+
+    // The limits alone: the editor keeps its size until the next resize.
+    using Size = TavroProcessor::EditorSize;
+    getConstrainer()->setSizeLimits (Size::minWidth, Size::minHeight,
+                                     std::min (Size::maxWidth, juce::roundToInt ((float) designWidth * largest)),
+                                     std::min (Size::maxHeight, juce::roundToInt ((float) designHeight * largest)));
+}
+
+// In a window at last, the editor knows what that window adds to it; the window finishes
+// taking its size after this call.
+void TavroEditor::parentHierarchyChanged()
+{
+    juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<TavroEditor> (this)]
+                                     {
+                                         if (editor != nullptr)
+                                             editor->offerFittingSizes();
+                                     });
 }
 
 void TavroEditor::fitScreen (bool neverGrow)
 {
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const auto* display = displays.getDisplayForRect (getScreenBounds());
-    if (display == nullptr)
-        display = displays.getPrimaryDisplay();
+    const auto* display = displayShowingEditor();
     if (display == nullptr)
         return;
 

@@ -56,6 +56,7 @@ public:
 
     static juce::Rectangle<int> designArea (tavro::editorLayout::Box box) { return { box.x, box.y, box.width, box.height }; }
 
+    // Within the scale's limits, and no larger than fits the display (largestScale).
     void setViewScale (float scale);
     void fitScreen (bool neverGrow);
     void showStatus (const juce::String& text) override;
@@ -85,6 +86,12 @@ private:
     void addHeaderControls();
     void showScaleInSizeBox();
     void displaySizeChosen();
+    const juce::Displays::Display* displayShowingEditor() const;
+    // The largest scale at which the window holding the editor lies within its display's user
+    // area, within the scale's limits.
+    float largestScale() const;
+    void offerFittingSizes();
+    void parentHierarchyChanged() override;
     void sync();
     void adoptOutsideChange();
     void showRefusal (tavro::WorkingPhrase::Refusal);

@@ -4,6 +4,7 @@
 
 #include "EditorLayout.h"
 #include "EditorTypeface.h"
+#include "Melody.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -48,9 +49,22 @@ inline void setTextStyle (juce::Label& label, juce::Colour colour, float height)
     label.setFont (plainFont (height));
 }
 
-inline juce::String noteName (int midiNote)
+// A note named with flats or sharps; C4 = MIDI 60.
+inline juce::String noteName (int midiNote, bool flats)
 {
-    return juce::MidiMessage::getMidiNoteName (midiNote, true, true, 4); // sharps, C4 = MIDI 60
+    return juce::MidiMessage::getMidiNoteName (midiNote, ! flats, true, 4);
+}
+
+// A note named in the phrase's key, sharps or flats as its root and scale spell them.
+inline juce::String noteName (int midiNote, const vn::Melody& key)
+{
+    return noteName (midiNote, vn::spellsWithFlats (key.key, key.scale));
+}
+
+// "1 bar", "2 bars".
+inline juce::String barCount (int bars)
+{
+    return juce::String (bars) + (bars == 1 ? " bar" : " bars");
 }
 } // namespace editorDrawing
 

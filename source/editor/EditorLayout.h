@@ -67,33 +67,35 @@ inline constexpr Box roll { 92, 562, 1060, 230 };
 inline constexpr Box stepInfo { 40, 810, 606, 28 };
 inline constexpr Row stepToggles { { 704, 810, 104, 28 }, 112, 4 };
 
-// Seed and transforms, on the background below the edit panel.
-inline constexpr Box seedLabel { 40, 866, 52, 30 };
-inline constexpr Box seedEditor { 96, 866, 108, 30 };
-inline constexpr Box reverseButton { 232, 866, 118, 30 };
-inline constexpr Box rotateButton { 362, 866, 110, 30 };
-inline constexpr Box degreeUpButton { 484, 866, 132, 30 };
-inline constexpr Box degreeDownButton { 628, 866, 132, 30 };
+// The edit panel's last row: the seed and the transforms.
+inline constexpr Box seedLabel { 40, 846, 52, 30 };
+inline constexpr Box seedEditor { 96, 846, 108, 30 };
+inline constexpr Box reverseButton { 232, 846, 118, 30 };
+inline constexpr Box rotateButton { 362, 846, 110, 30 };
+inline constexpr Box degreeUpButton { 484, 846, 132, 30 };
+inline constexpr Box degreeDownButton { 628, 846, 132, 30 };
 
-// Save and export.
-inline constexpr Box openPhraseButton { 40, 920, 144, 44 };
-inline constexpr Box savePhraseButton { 196, 920, 144, 44 };
-inline constexpr Box openBankButton { 352, 920, 128, 44 };
-inline constexpr Box saveBankButton { 492, 920, 128, 44 };
-inline constexpr Box saveMidiButton { 632, 920, 148, 44 };
-inline constexpr Box dragButton { 792, 920, 164, 44 };
+// Save-and-export panel, below its heading: the phrase's buttons, the bank's, then the MIDI
+// exports.
+inline constexpr Box openPhraseButton { 40, 934, 144, 36 };
+inline constexpr Box savePhraseButton { 196, 934, 144, 36 };
+inline constexpr Box openBankButton { 352, 934, 128, 36 };
+inline constexpr Box saveBankButton { 492, 934, 128, 36 };
+inline constexpr Box saveMidiButton { 632, 934, 148, 36 };
+inline constexpr Box dragButton { 792, 934, 164, 36 };
 
-// Patterns and chain, on the background below the export row: the eight pattern buttons, the
+// Patterns and chain, on the background below the export panel: the eight pattern buttons, the
 // CHAIN switch, the chain's sixteen entries (only those in use are shown) and the button that
 // adds one.
-inline constexpr Row patternButtons { { 40, 974, 36, 30 }, 40, 8 };
-inline constexpr Box chainToggle { 372, 974, 92, 30 };
-inline constexpr Row chainEntries { { 476, 974, 38, 30 }, 41, 16 };
-inline constexpr Box chainAddButton { 1140, 974, 36, 30 };
+inline constexpr Row patternButtons { { 40, 986, 36, 30 }, 40, 8 };
+inline constexpr Box chainToggle { 372, 986, 92, 30 };
+inline constexpr Row chainEntries { { 476, 986, 38, 30 }, 41, 16 };
+inline constexpr Box chainAddButton { 1140, 986, 36, 30 };
 
-// Painted: the four panels, top to bottom, and the box of each panel's heading.
+// Painted: the five panels, top to bottom (transport, compose, groove, edit, save and export),
+// and the box of each panel's heading.
 inline constexpr Box panels[] { { 24, 80, 1152, 104 }, { 24, 196, 1152, 172 }, { 24, 384, 1152, 104 },
-                                { 24, 496, 1152, 354 } };
+                                { 24, 496, 1152, 390 }, { 24, 894, 1152, 84 } };
 constexpr Box headingOf (Box panel) { return { 40, panel.y + 10, 460, 26 }; }
 
 // Painted texts of the header, the panels and the footer.
@@ -105,10 +107,9 @@ inline constexpr Box sizeCaption { 1004, 12, 172, 18 };
 inline constexpr Box startCaption { 418, 210, 110, 22 };
 inline constexpr Box toneCaption { 788, 124, 174, 16 };
 inline constexpr Box volumeCaption { 972, 124, 180, 16 };
-inline constexpr Box lockHint { 788, 868, 368, 26 };
-inline constexpr Box exportHeading { 40, 896, 280, 22 };
-inline constexpr Box dragHint { 630, 896, 326, 22 };
-inline constexpr Box versionLine { 40, 1012, 900, 22 };
+inline constexpr Box lockHint { 788, 848, 368, 26 };
+inline constexpr Box dragHint { 630, 904, 326, 26 };
+inline constexpr Box versionLine { 40, 1018, 900, 20 };
 
 // Around the roll: the note names left of its rows, and the beat and bar numbers in the strip
 // above it, each starting at its step's column.

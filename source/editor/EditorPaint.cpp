@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -31,9 +32,13 @@ struct PanelShape
     juce::Rectangle<float> area() const { return designArea (box).toFloat(); }
 };
 
-constexpr std::array<PanelShape, 4> panelShapes {{
-    { editorLayout::panels[0] }, { editorLayout::panels[1] }, { editorLayout::panels[2] }, { editorLayout::panels[3] },
-}};
+constexpr auto panelShapes = []
+{
+    std::array<PanelShape, std::size (editorLayout::panels)> shapes {};
+    for (size_t i = 0; i < shapes.size(); ++i)
+        shapes[i] = { editorLayout::panels[i] };
+    return shapes;
+}();
 
 juce::Rectangle<int> wholePixelsWithin (juce::Rectangle<float> area)
 {

@@ -105,7 +105,7 @@ void ExportPanel::paint (juce::Graphics& g)
     using editorDrawing::drawBoldText, editorDrawing::designArea;
     namespace L = editorLayout;
     using J = juce::Justification;
-    drawBoldText (g, "04  Save & export", palette::ink, 15.0f, designArea (L::exportHeading), J::centredLeft);
+    drawBoldText (g, "04  Save & export", palette::ink, 17.0f, designArea (L::headingOf (L::panels[4])), J::centredLeft);
     drawBoldText (g, "Drag MIDI to your instrument track", palette::secondaryText, 13.0f, designArea (L::dragHint),
                   J::centredRight);
 }

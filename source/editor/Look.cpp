@@ -120,6 +120,16 @@ TavroLook::TavroLook()
         setColour (id, colour);
 }
 
+void TavroLook::givePaletteColours (juce::TextButton& button)
+{
+    button.setColour (juce::TextButton::buttonColourId, palette::buttonBody);
+    button.setColour (juce::TextButton::buttonOnColourId, palette::menuHighlight);
+    button.setColour (juce::TextButton::textColourOffId, palette::ink);
+    button.setColour (juce::TextButton::textColourOnId, palette::ink);
+    // The framework's look outlines a button in the choice lists' outline colour.
+    button.setColour (juce::ComboBox::outlineColourId, palette::buttonOutline);
+}
+
 void TavroLook::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                                       bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {

@@ -13,6 +13,10 @@ class TavroLook : public juce::LookAndFeel_V4
 public:
     TavroLook();
 
+    // A framework button outside the editor (the stand-alone window's Options button), drawn by
+    // the framework's look but in the palette's colours.
+    static void givePaletteColours (juce::TextButton&);
+
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;

@@ -17,6 +17,8 @@ namespace
 {
 constexpr int stepsPerBar = 16;
 constexpr int stepsPerBeat = 4;
+// Design units: at 60 % still several pixels.
+constexpr float minimumNoteWidth = 8.0f;
 
 juce::Rectangle<float> rollArea() { return editorDrawing::designArea (editorLayout::roll).toFloat(); }
 
@@ -78,7 +80,7 @@ void PianoRoll::paintRows (juce::Graphics& g) const
             g.setColour (palette::panel.brighter (0.15f));
             g.fillRect (juce::Rectangle<float> (area.getX(), y, area.getWidth(), rowHeight - 1.0f));
         }
-        editorDrawing::drawBoldText (g, editorDrawing::noteName (m.note (r)), palette::rowNameText, nameHeight,
+        editorDrawing::drawBoldText (g, editorDrawing::noteName (m.note (r), m), palette::rowNameText, nameHeight,
                                      { editorLayout::rowNamesX, (int) y, editorLayout::rowNamesWidth, (int) rowHeight },
                                      juce::Justification::centredRight);
     }
@@ -126,10 +128,12 @@ void PianoRoll::paintStep (juce::Graphics& g, int j, float rowHeight, float colu
     }
 
     // A bar shows the note's length in steps by the timing of playback and export, but never
-    // reaches past its own column and never starts later for swing.
+    // reaches past its own column and never starts later for swing. A short note in a narrow
+    // column keeps a width that reads as a note, still short of the next column's note.
     const float top = area.getBottom() - (float) (step.degree + 1) * rowHeight;
     const auto length = (float) std::min (4.0 * (m.heldEnd (j) - m.stepStart (j)), 1.0);
-    const juce::Rectangle<float> bar (x + 2.0f, top + 2.0f, std::max (length * columnWidth - 3.0f, 2.0f),
+    const float widest = columnWidth - 3.0f;
+    const juce::Rectangle<float> bar (x + 2.0f, top + 2.0f, std::max (length * columnWidth - 3.0f, std::min (minimumNoteWidth, widest)),
                                       std::max (rowHeight - 4.0f, 3.0f));
 
     editorDrawing::drawShapeWithin (g, bar,

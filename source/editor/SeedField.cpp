@@ -6,14 +6,16 @@ namespace tavro
 
 namespace
 {
-// Where a framework text editor starts its text: its border (top 1, left 1) and its indents (4).
+// Where a framework text editor places its text: inside its border (1 all round) and its indents
+// (4 at the top and left), centred between them vertically.
 const juce::BorderSize<int> textEditorTextInset { 5, 5, 1, 3 };
+const auto textJustification = juce::Justification::centredLeft;
 } // namespace
 
 SeedField::SeedField()
 {
     setEditable (true, false, false);
-    setJustificationType (juce::Justification::topLeft);
+    setJustificationType (textJustification);
     setBorderSize (textEditorTextInset);
 
     // A label gives its text editor colours of its own; the field and its editor take the look's.
@@ -41,6 +43,7 @@ void SeedField::paint (juce::Graphics& g)
 juce::TextEditor* SeedField::createEditorComponent()
 {
     auto* typing = juce::Label::createEditorComponent();
+    typing->setJustification (textJustification);
     // As many digits as the largest seed has; the settings handler refuses what lies above it.
     typing->setInputRestrictions (juce::String (vn::largestSeed).length(), "0123456789");
     return typing;

@@ -147,6 +147,7 @@ TransportPanel::TempoLine TransportPanel::currentTempoLine (const PlaybackStatus
                      status.following,
                      phrase.melody().length / 16,
                      status.inputKey,
+                     vn::spellsWithFlats (phrase.melody().key, phrase.melody().scale),
                      status.inputShift,
                      processor.parameterValues().midiInput() == tavro::MidiInputMode::followScale };
 
@@ -168,7 +169,7 @@ void TransportPanel::showTempoLine (const PlaybackStatus& status)
         return;
 
     statusLine.setText (juce::String (line.tempo, 1) + " BPM  /  " + (line.following ? "DAW tempo" : "Internal tempo")
-                            + "  /  " + juce::String (line.bars) + " bars" + inputShiftText (line) + chainPlaceText (line),
+                            + "  /  " + editorDrawing::barCount (line.bars) + inputShiftText (line) + chainPlaceText (line),
                         juce::dontSendNotification);
     tempoLineShown = line;
 }
@@ -181,7 +182,7 @@ juce::String TransportPanel::inputShiftText (const TempoLine& line)
         return {};
 
     const int shift = line.inputShift;
-    return "  /  Input: " + editorDrawing::noteName (line.inputKey) + "  " + (shift > 0 ? "+" : "") + juce::String (shift)
+    return "  /  Input: " + editorDrawing::noteName (line.inputKey, line.flats) + "  " + (shift > 0 ? "+" : "") + juce::String (shift)
          + (line.degrees ? (std::abs (shift) == 1 ? " degree" : " degrees") : "");
 }
 

@@ -60,6 +60,7 @@ private:
         bool following = false;
         int bars = 0;
         int inputKey = 0;
+        bool flats = false; // the spelling of the phrase's key
         int inputShift = 0;
         bool degrees = false;
         // The chain entry that plays (noPattern while the chain does not), of how many.
@@ -69,7 +70,7 @@ private:
 
         bool operator== (const TempoLine& o) const noexcept
         {
-            return tempo == o.tempo && following == o.following && bars == o.bars && inputKey == o.inputKey
+            return tempo == o.tempo && following == o.following && bars == o.bars && inputKey == o.inputKey && flats == o.flats
                 && inputShift == o.inputShift && degrees == o.degrees && chainEntry == o.chainEntry
                 && chainEntries == o.chainEntries && chainPlays == o.chainPlays;
         }

@@ -146,6 +146,57 @@ static_assert (std::string_view (startingPointNames[progressivePulse - 1]) == "P
 constexpr int lengthForId (int id) noexcept { return id == 1 ? 16 : id == 2 ? 32 : 64; }
 constexpr int idForLength (int length) noexcept { return length == 16 ? 1 : length == 32 ? 2 : 3; }
 
+// Whether the note names of a key, its root and scale, take flats rather than sharps. A key
+// signature names each letter once, so the spelling under which the scale's notes use more
+// different letters wins: C Phrygian dominant is C Db E F G Ab Bb, not C C# E F G G# A#. Where
+// both use as many (scales of fewer than seven notes, mixed ones such as D harmonic minor), the
+// scale is spelt as the root's natural minor when it holds a minor third, else as its major scale.
+// A tie there too (no accidentals at all, or F# major against Gb major) keeps the sharps of the
+// root list.
+namespace spelling
+{
+// The letter (C = 0 ... B = 6) of each pitch class spelt with sharps, and with flats.
+inline constexpr std::array<int, 12> sharpLetters { 0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6 };
+inline constexpr std::array<int, 12> flatLetters { 0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6 };
+
+constexpr int lettersUsed (int key, const Scale& scale, const std::array<int, 12>& letters) noexcept
+{
+    std::array<bool, 7> used {};
+    int count = 0;
+    for (int i = 0; i < scale.count; ++i)
+    {
+        const int letter = letters[(std::size_t) ((key + scale.offsets[(std::size_t) i]) % 12)];
+        count += used[(std::size_t) letter] ? 0 : 1;
+        used[(std::size_t) letter] = true;
+    }
+    return count;
+}
+
+// Above zero where flats name more letters, below zero where sharps do.
+constexpr int flatsAhead (int key, const Scale& scale) noexcept
+{
+    return lettersUsed (key, scale, flatLetters) - lettersUsed (key, scale, sharpLetters);
+}
+
+constexpr bool hasMinorThird (const Scale& scale) noexcept
+{
+    for (int i = 0; i < scale.count; ++i)
+        if (scale.offsets[(std::size_t) i] == 3)
+            return true;
+    return false;
+}
+} // namespace spelling
+
+// For a valid key (0 - 11) and scale index.
+constexpr bool spellsWithFlats (int key, int scale) noexcept
+{
+    const auto& notes = melodyScales[(std::size_t) scale];
+    if (const int ahead = spelling::flatsAhead (key, notes); ahead != 0)
+        return ahead > 0;
+    const auto& parent = melodyScales[spelling::hasMinorThird (notes) ? naturalMinor : majorIonian];
+    return spelling::flatsAhead (key, parent) > 0;
+}
+
 struct Step
 {
     int32_t degree = 0;

@@ -151,7 +151,7 @@ TEST_F (EditorEditing, SettingChangesKeepTheStepsAndTakeOneUndoStep)
     EXPECT_EQ (editor->editing().melody(), expected);
     EXPECT_EQ (processor.melody(), expected);
     EXPECT_EQ (editor->editing().undoHistory().size(), 3u);
-    EXPECT_EQ (stepInfo().getText(), "STEP 1   /   D3   /   1 bars");
+    EXPECT_EQ (stepInfo().getText(), "STEP 1   /   D3   /   1 bar");
 }
 
 TEST_F (EditorEditing, ASliderDragIsOneUndoStep)

@@ -97,6 +97,30 @@ TEST_P (EditorPaint, NotesAccentsAndRestsSitInTheirCells)
     EXPECT_LE (distance (at (cellCentre (phrase, 6, 3)), rowColour), 3);
 }
 
+// At four bars a note of 10 % of a step would be a sliver of a pixel or two; it keeps a readable
+// width from its column's start, and the row shows between it and the next column's note.
+TEST_P (EditorPaint, ShortNotesInNarrowColumnsKeepAReadableWidth)
+{
+    auto shortNotes = phrase;
+    shortNotes.length = 64;
+    shortNotes.gate = 10;
+    for (auto& s : shortNotes.steps)
+        s = { 3, false, false, false, false };
+    adopt (shortNotes);
+    selectStep (40);
+    render();
+
+    const float columnWidth = (float) tavro::editorLayout::roll.width / 64.0f;
+    const float y = cellCentre (shortNotes, 0, 3).y;
+    for (const int step : { 0, 1, 17 })
+    {
+        const float x = (float) tavro::editorLayout::roll.x + (float) step * columnWidth;
+        SCOPED_TRACE (step);
+        EXPECT_LE (distance (at ({ x + 7.0f, y }), noteColour), 3);
+        EXPECT_LE (distance (at ({ x + columnWidth - 3.0f, y }), rowColour), 3);
+    }
+}
+
 TEST_P (EditorPaint, SelectedStepIsTinted)
 {
     render();

@@ -201,7 +201,8 @@ TEST_F (EditorTypefaceTest, TogglesDrawAsTheStockToggle)
 }
 
 // The seed field is a text editor only while it is edited; until then it must look as the
-// framework's text field with the same font and colours, at the editor's scales.
+// framework's text field with the same font, colours and vertically centred text, at the
+// editor's scales.
 TEST_F (EditorTypefaceTest, SeedFieldDrawsAsTheFrameworksTextField)
 {
     TavroLook look;
@@ -209,6 +210,7 @@ TEST_F (EditorTypefaceTest, SeedFieldDrawsAsTheFrameworksTextField)
     juce::TextEditor textField;
     tavro::SeedField seedField;
     textField.setFont (font);
+    textField.setJustification (juce::Justification::centredLeft);
     seedField.setFont (font);
     for (auto* field : std::initializer_list<juce::Component*> { &textField, &seedField })
     {

@@ -158,6 +158,25 @@ TEST_F (EditorWindow, ForcedSizesAreRememberedOnlyWithinTheLimits)
     EXPECT_EQ (processor.editorSize().height, 624);
 }
 
+namespace
+{
+// The largest scale at which the canvas fits the display's user area; the editor here has no
+// window around it.
+float largestFittingScale()
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (display == nullptr)
+    {
+        ADD_FAILURE() << "no display";
+        return 1.0f;
+    }
+    const auto area = display->userArea;
+    return juce::jlimit (0.6f, 1.5f, std::min ((float) area.getWidth() / 1200.0f, (float) area.getHeight() / 1040.0f));
+}
+} // namespace
+
+// The list offers the sizes that fit the display, and each sets its scale; "Fit screen" leaves
+// room around the window.
 TEST_F (EditorWindow, DisplaySizeItemsSetTheScale)
 {
     auto& sizeBox = dynamic_cast<juce::ComboBox&> (*editor->findChildWithID ("viewSize"));
@@ -166,18 +185,22 @@ TEST_F (EditorWindow, DisplaySizeItemsSetTheScale)
     EXPECT_EQ (sizeBox.getItemText (0), "Fit screen");
     EXPECT_EQ (sizeBox.getItemText (6), "150%");
 
-    // 150 % is set even where the display is smaller; only "Fit screen" looks at the display.
-    sizeBox.setSelectedId (7, juce::sendNotificationSync);
-    EXPECT_EQ (editor->getWidth(), 1800);
-    EXPECT_EQ (editor->getHeight(), 1560);
+    const auto largest = largestFittingScale();
+    ASSERT_LT (largest, 1.5f) << "the test needs a display smaller than the canvas at 150 %";
+    const int percents[] { 60, 75, 90, 100, 125, 150 };
+    for (int i = 0; i < 6; ++i)
+    {
+        const bool fits = (float) percents[i] <= largest * 100.0f;
+        EXPECT_EQ (sizeBox.isItemEnabled (i + 2), fits) << percents[i] << "%";
+        if (! fits)
+            continue;
 
-    sizeBox.setSelectedId (2, juce::sendNotificationSync);
-    EXPECT_EQ (editor->getWidth(), 720);
-    EXPECT_EQ (sizeBox.getSelectedId(), 2);
+        sizeBox.setSelectedId (i + 2, juce::sendNotificationSync);
+        EXPECT_EQ (editor->getWidth(), 12 * percents[i]);
+        EXPECT_EQ (sizeBox.getSelectedId(), i + 2);
+    }
 
-    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    ASSERT_NE (display, nullptr);
-    const auto area = display->userArea;
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     const float fit = juce::jlimit (0.6f, 1.5f, std::min ((float) (area.getWidth() - 60) / 1200.0f,
                                                           (float) (area.getHeight() - 100) / 1040.0f));
     sizeBox.setSelectedId (1, juce::sendNotificationSync);
@@ -185,10 +208,17 @@ TEST_F (EditorWindow, DisplaySizeItemsSetTheScale)
     EXPECT_EQ (editor->getHeight(), juce::roundToInt (1040.0f * fit));
 }
 
+// No scale beyond the limits, nor one larger than the display; nor can the window's corner or a
+// host drag the editor larger.
 TEST_F (EditorWindow, ViewScaleIsClamped)
 {
+    const auto largest = largestFittingScale();
     editor->setViewScale (2.0f);
-    EXPECT_EQ (editor->getWidth(), 1800);
+    EXPECT_EQ (editor->getWidth(), juce::roundToInt (1200.0f * largest));
+    EXPECT_EQ (editor->getHeight(), juce::roundToInt (1040.0f * largest));
+    EXPECT_EQ (editor->getConstrainer()->getMaximumWidth(), juce::roundToInt (1200.0f * largest));
+    EXPECT_EQ (editor->getConstrainer()->getMaximumHeight(), juce::roundToInt (1040.0f * largest));
+
     editor->setViewScale (0.1f);
     EXPECT_EQ (editor->getWidth(), 720);
     EXPECT_EQ (editor->getHeight(), 624);
@@ -313,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P (States, EditorTransport,
 
 TEST_F (EditorWindow, StatusLineNamesTheBarsOfThePhrase)
 {
-    for (const auto& [id, bars] : { std::pair { 1, "1 bars" }, std::pair { 3, "4 bars" } })
+    for (const auto& [id, bars] : { std::pair { 1, "1 bar" }, std::pair { 3, "4 bars" } })
     {
         named<juce::ComboBox> ("PHRASE LENGTH").setSelectedId (id, juce::sendNotificationSync);
         editor->timerCallback();
@@ -321,6 +351,37 @@ TEST_F (EditorWindow, StatusLineNamesTheBarsOfThePhrase)
         EXPECT_TRUE (stepInfo().getText().endsWith (juce::String ("   /   ") + bars));
     }
     EXPECT_TRUE (statusLine().getText().startsWith ("145.0 BPM  /  Internal tempo"));
+}
+
+// The roll's row names, the step line and the key played in spell notes as the phrase's key does.
+TEST_F (EditorWindow, NoteNamesFollowTheSpellingOfTheKey)
+{
+    struct Case
+    {
+        int key;
+        vn::ScaleIndex scale;
+        std::array<const char*, 7> names;
+    };
+    const Case cases[] = {
+        { 0, vn::phrygianDominant, { "C3", "Db3", "E3", "F3", "G3", "Ab3", "Bb3" } },
+        { 4, vn::majorIonian, { "E3", "F#3", "G#3", "A3", "B3", "C#4", "D#4" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto phrase = editor->editing().melody();
+        phrase.key = c.key;
+        phrase.octave = 1;
+        phrase.scale = c.scale;
+        for (int degree = 0; degree < 7; ++degree)
+        {
+            phrase.steps[0].degree = degree;
+            adopt (phrase);
+            selectStep (0);
+            EXPECT_TRUE (stepInfo().getText().contains ("   /   " + juce::String (c.names[(size_t) degree]) + "   /   "))
+                << stepInfo().getText();
+        }
+    }
 }
 
 TEST_F (EditorWindow, AMessageHoldsTheStatusLineUntilItsTimeIsUp)

@@ -367,3 +367,44 @@ TEST (MelodyStartingPoints, LockedStepOutsideTheNewSpanLeavesTheRecordInvalid)
     vn::applyStartingPoint (m, 1);
     EXPECT_FALSE (m.valid());
 }
+
+namespace
+{
+struct SpellingCase
+{
+    int key;
+    vn::ScaleIndex scale;
+    bool flats;
+};
+
+// Roots are the root list's indices: 0 = C, 1 = C#, 6 = F#, 8 = G#, 10 = A#.
+const SpellingCase spellingCases[] = {
+    { 0, vn::phrygianDominant, true },  // C Db E F G Ab Bb
+    { 0, vn::naturalMinor, true },      // three flats
+    { 2, vn::naturalMinor, true },      // D minor: Bb
+    { 9, vn::naturalMinor, false },     // no accidentals
+    { 4, vn::naturalMinor, false },     // E minor: F#
+    { 0, vn::majorIonian, false },      // no accidentals
+    { 5, vn::majorIonian, true },       // F major: Bb
+    { 7, vn::majorIonian, false },      // G major: F#
+    { 1, vn::majorIonian, true },       // Db major rather than C# with E# and B#
+    { 8, vn::majorIonian, true },       // Ab major rather than G# with F##
+    { 6, vn::majorIonian, false },      // six sharps or six flats: the root list's sharps
+    { 10, vn::lydian, true },           // Bb Lydian
+    { 11, vn::locrian, false },         // no accidentals
+    { 7, vn::dorian, true },            // G Dorian: Bb
+    { 7, vn::harmonicMinor, true },     // G minor's flats with F#
+    { 2, vn::harmonicMinor, true },     // a tie: as D minor
+    { 4, vn::harmonicMinor, false },    // E minor's F# with D#
+    { 0, vn::minorPentatonic, true },   // a tie: as C minor
+    { 9, vn::minorPentatonic, false },  // no accidentals
+    { 2, vn::wholeTone, false },        // a tie: as D major
+};
+} // namespace
+
+TEST (MelodySpelling, FlatKeysTakeFlats)
+{
+    for (const auto& c : spellingCases)
+        EXPECT_EQ (vn::spellsWithFlats (c.key, c.scale), c.flats)
+            << vn::keyNames[(size_t) c.key] << " " << vn::melodyScales[(size_t) c.scale].name;
+}
