@@ -1,22 +1,24 @@
 -- The pattern that plays chosen while the transport rolls, in headless Ardour (ardour7-lua,
 -- "None (Dummy)" backend), in one process: a new session at 48 kHz, 128 BPM in 4/4, TAVRO on a
--- MIDI track with the logging processor ("TAVRO test MIDI log") after it.
---   <session folder> <vst3|lv2> <plug-in name or URI> <cycle> automation <end sample> <sample>:<pattern>...
+-- MIDI track with the logging processor ("TAVRO test MIDI log") after it. TAVRO's state comes
+-- from <preset>: the label of a user preset (LV2), or a file with the state as the session keeps
+-- it, for which the session is saved and loaded again (VST3; see support.reopenWithVst3State).
+--   <session folder> <vst3|lv2> <plug-in name or URI> <preset> <cycle> automation <end sample> <sample>:<pattern>...
 --     Ardour's automation of TAVRO's "Pattern" in Play mode: pattern 0 from the start, then
 --     each given pattern from its sample on
---   <session folder> <vst3|lv2> <plug-in name or URI> <cycle> programs <end sample> <sample>:<status>:<program>...
+--   <session folder> <vst3|lv2> <plug-in name or URI> <preset> <cycle> programs <end sample> <sample>:<status>:<program>...
 --     first records a MIDI region of the given program changes on TAVRO's track from a track
 --     that sends them (the Lua DSP script "TAVRO test program changes"; Ardour 7.3's Lua can
 --     put no program change into a region); then the region plays into TAVRO
 -- Then plays from the start until the transport passed <end sample>, and prints, per event the
 -- logging processor saw, "event <plan> <transport sample or -1> <status> <note> <velocity>".
-local folder, format, plugin, cycle, plan, endSample = arg[1], arg[2], arg[3], tonumber (arg[4]), arg[5], tonumber (arg[6])
+local folder, format, plugin, preset, cycle, plan, endSample = arg[1], arg[2], arg[3], arg[4], tonumber (arg[5]), arg[6], tonumber (arg[7])
 
 local support = dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "ardour_support.lua")
 
 local function switches (pattern)
 	local list = {}
-	for i = 7, #arg do
+	for i = 8, #arg do
 		assert (arg[i]:match (pattern), "not a switch: " .. arg[i])
 		local fields = {}
 		for field in arg[i]:gmatch ("%d+") do
@@ -34,8 +36,7 @@ local function playUntilEnd ()
 end
 
 -- Pattern 0 from the start, each switch's pattern from its sample: a choice moves in steps, so
--- the lane holds each value until the next point, as Ardour offers for a discrete lane. Prints
--- the lane's points as "automation <sample> <pattern>".
+-- the lane holds each value until the next point, as Ardour offers for a discrete lane.
 local function automatePattern (tavro)
 	local control = support.tavroControl (tavro, "Pattern", "pattern")
 	local list = control:alist ()
@@ -46,7 +47,12 @@ local function automatePattern (tavro)
 		list:add (Temporal.timepos_t (switch[1]), support.valueAt (control, switch[2] / 7), false, false)
 	end
 	control:set_automation_state (ARDOUR.AutoState.Play)
-	for point in list:events ():iter () do
+end
+
+-- Prints the points of the lane as Ardour holds it as "automation <sample> <pattern>".
+local function printAutomation (tavro)
+	local control = support.tavroControl (tavro, "Pattern", "pattern")
+	for point in control:alist ():events ():iter () do
 		print ("automation", point.when:samples (), math.floor ((point.value - control:lower ()) / (control:upper () - control:lower ()) * 7 + 0.5))
 	end
 end
@@ -91,13 +97,22 @@ if plan == "programs" then
 	recordProgramChanges (track)
 end
 local tavro = support.newTavro (format, plugin)
+if format == "lv2" then
+	support.loadPreset (tavro, preset)
+end
 local log = support.addTavroAndLog (track, tavro)
 support.putFirst (track, { tavro, log })
-support.checkOrder (track)
 if plan == "automation" then
 	automatePattern (tavro)
 elseif plan ~= "programs" then
 	error ("unknown plan " .. tostring (plan))
+end
+if format == "vst3" then
+	track, tavro, log = support.reopenWithVst3State (folder, "tavro", "Tavro", preset)
+end
+support.checkOrder (track)
+if plan == "automation" then
+	printAutomation (tavro)
 end
 
 playUntilEnd ()

@@ -26,6 +26,41 @@ function support.newTavro (format, plugin)
 	return proc
 end
 
+-- Loads the user preset of the given label into TAVRO; fails when Ardour does not find it or the
+-- plug-in's format refuses it (whether TAVRO took its state only what TAVRO plays can tell).
+function support.loadPreset (tavro, label)
+	local plugin = tavro:to_insert ():plugin (0)
+	local preset = plugin:preset_by_label (label)
+	assert (preset, "Ardour finds no preset " .. label)
+	assert (plugin:load_preset (preset), "Ardour cannot load the preset " .. label)
+end
+
+-- Gives the VST3 TAVRO in the session the plug-in state in `stateFile` (base64 text, as the
+-- session file keeps it) and loads the session again; returns the track of that name, TAVRO and
+-- the processor after it. Ardour 7.3 loads a VST3 user preset while it holds the lock that the
+-- plug-in's report of its changed parameters waits for, as TAVRO's framework reports them, and
+-- hangs; it restores a session's plug-in state without that lock.
+function support.reopenWithVst3State (folder, name, trackName, stateFile)
+	Session:save_state ("", false, false, false, false, false)
+	close_session ()
+	local input = assert (io.open (stateFile, "r"), "cannot read " .. stateFile)
+	local state = input:read ("a"):gsub ("%s", "")
+	input:close ()
+	local path = folder .. "/" .. name .. ".ardour"
+	local file = assert (io.open (path, "r"), "cannot read " .. path)
+	local session, count = file:read ("a"):gsub ("<chunk>[^<]*</chunk>", "<chunk>" .. state .. "</chunk>")
+	file:close ()
+	assert (count == 1, "the session holds " .. count .. " VST3 plug-in states, not one")
+	file = assert (io.open (path, "w"), "cannot write " .. path)
+	file:write (session)
+	file:close ()
+
+	assert (load_session (folder, name), "cannot load the session")
+	local track = Session:route_by_name (trackName)
+	assert (not track:isnil (), "no track " .. trackName)
+	return track, track:nth_plugin (0), track:nth_plugin (1)
+end
+
 -- TAVRO's parameter as Ardour offers it: a plug-in parameter with its name (VST3, normalised to
 -- 0..1) or the plug-in property with its id (LV2, in TAVRO's own range).
 function support.tavroControl (tavro, name, id)

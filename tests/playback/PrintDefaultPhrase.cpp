@@ -4,28 +4,9 @@
 // then one line per step: step <k> degree <d>.
 #include "Plugin.h"
 #include "PrintPhraseDegrees.h"
+#include "PrintPhraseNotes.h"
 
 #include <cstring>
-#include <iostream>
-
-namespace
-{
-
-void printNotes (const vn::Melody& phrase)
-{
-    std::cout << "length " << phrase.length << "\nswing " << phrase.swing << "\ngate " << phrase.gate << "\n";
-    for (int step = 0; step < phrase.length; ++step)
-    {
-        int count = 0;
-        const auto notes = phrase.chord (step, count);
-        std::cout << "step " << step << " accent " << (phrase.steps[(size_t) step].accent ? 1 : 0) << " notes";
-        for (int i = 0; i < count; ++i)
-            std::cout << " " << notes[(size_t) i];
-        std::cout << "\n";
-    }
-}
-
-} // namespace
 
 int main (int argc, char** argv)
 {
@@ -36,6 +17,6 @@ int main (int argc, char** argv)
     if (argc > 1 && std::strcmp (argv[1], "--degrees") == 0)
         printPhraseDegrees (phrase);
     else
-        printNotes (phrase);
+        printPhraseNotes (phrase);
     return 0;
 }
