@@ -109,7 +109,12 @@ capture_box() {
     capture $(box "$1") "$2"
 }
 
-capture_roll() { capture_box roll "$1"; }
+# Inside the roll's focus ring, which shows where the keyboard focus is, not the phrase.
+capture_roll() {
+    local x y width height
+    read -r x y width height <<< "$(box roll)"
+    capture $((x + 3)) $((y + 3)) $((width - 6)) $((height - 6)) "$1"
+}
 capture_play_button() { capture_box playButton "$1"; }
 
 differing_pixels() { compare -metric AE -fuzz 3% "$1" "$2" null: 2>&1 || true; }

@@ -26,6 +26,9 @@ status=0
 wait "$APP_PID" || status=$?
 APP_PID=""
 xdotool mouseup 1
+# Off the window, so that the next start's roll shows no tooltip under the pointer.
+read -r screen_width screen_height <<< "$(xdotool getdisplaygeometry)"
+xdotool mousemove --sync $((screen_width - 1)) $((screen_height - 1))
 
 expect_next_start_shows "$work/roll-edited.png" "the edit made before SIG$signal did not come back"
 [ "$status" -eq 0 ] || fail "the app ended with status $status on SIG$signal"
