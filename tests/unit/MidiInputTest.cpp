@@ -2,6 +2,7 @@
 // a key, and what the processor sends when keys arrive while it plays.
 #include "MidiInput.h"
 #include "PlaybackHarness.h"
+#include "WellFormedNotes.h"
 #include "SequencerFixtures.h"
 
 #include <gtest/gtest.h>
@@ -69,24 +70,6 @@ std::vector<SentNote> byTime (std::vector<SentNote> notes)
         return std::tie (a.sample, a.velocity, a.note) < std::tie (b.sample, b.velocity, b.note);
     });
     return notes;
-}
-
-// A note-off only for a sounding note, and nothing left sounding at the end.
-::testing::AssertionResult wellFormed (const std::vector<SentNote>& notes)
-{
-    std::map<int, bool> sounding;
-    for (const auto& n : notes)
-    {
-        if (n.velocity == 0 && ! sounding[n.note])
-            return ::testing::AssertionFailure() << "note-off for silent note " << n;
-        if (n.velocity > 0 && sounding[n.note])
-            return ::testing::AssertionFailure() << "note-on for sounding note " << n;
-        sounding[n.note] = n.velocity > 0;
-    }
-    for (const auto& [note, on] : sounding)
-        if (on)
-            return ::testing::AssertionFailure() << "note " << note << " left sounding";
-    return ::testing::AssertionSuccess();
 }
 
 // The first sample at or after a position, as the sequencer places its events.

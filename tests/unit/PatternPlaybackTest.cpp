@@ -1,6 +1,7 @@
 // The bank on the audio thread: the pattern that plays, chosen by the "pattern" parameter or a
 // program change and switched at bar lines, and the chain played from the transport position.
 #include "PlaybackHarness.h"
+#include "WellFormedNotes.h"
 #include "SequencerFixtures.h"
 
 #include <gtest/gtest.h>
@@ -57,24 +58,6 @@ void useBank (PlaybackHarness& h, const vn::PatternBank& bank)
 {
     if (! h.processor.setBank (bank))
         throw std::invalid_argument ("test bank is not valid");
-}
-
-// A note-off only for a sounding note, a note-on only for a silent one, nothing left sounding.
-::testing::AssertionResult wellFormed (const std::vector<SentNote>& notes)
-{
-    std::map<int, bool> sounding;
-    for (const auto& n : notes)
-    {
-        if (n.velocity == 0 && ! sounding[n.note])
-            return ::testing::AssertionFailure() << "note-off for silent note " << n;
-        if (n.velocity > 0 && sounding[n.note])
-            return ::testing::AssertionFailure() << "note-on for sounding note " << n;
-        sounding[n.note] = n.velocity > 0;
-    }
-    for (const auto& [note, on] : sounding)
-        if (on)
-            return ::testing::AssertionFailure() << "note " << note << " left sounding";
-    return ::testing::AssertionSuccess();
 }
 
 std::vector<SentNote> noteOnsOf (const std::vector<SentNote>& notes)
