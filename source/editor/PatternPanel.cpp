@@ -64,13 +64,15 @@ void PatternPanel::patternClicked (int pattern)
 }
 
 // As a host's automation would: the audio side switches at the next bar line, or at once while
-// stopped, and a host that records automation records the click.
+// stopped, and a host that records automation records the click. The request covers a parameter
+// that holds the pattern already while a program change chose another.
 void PatternPanel::choosePatternToPlay (int pattern)
 {
     auto* parameter = processor.state.getParameter (parameters::pattern.id);
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) pattern));
     parameter->endChangeGesture();
+    processor.requestPattern (pattern);
 }
 
 juce::PopupMenu PatternPanel::menuFor (int pattern) const

@@ -93,6 +93,12 @@ public:
     // the MIDI export: the tempo).
     tavro::PlaybackStatus playbackStatus() const noexcept;
 
+    // Chooses the pattern to play as a program change at the next block's first sample does. The
+    // editor asks for the pattern it sets the "pattern" parameter to, since only a change of the
+    // parameter chooses, and a program change may have chosen another pattern since the
+    // parameter last changed. Any non-audio thread.
+    void requestPattern (int pattern) noexcept;
+
     using EditorSize = vn::EditorSize;
 
     // The remembered editor size. Written by the editor's resized (message thread) and
@@ -246,6 +252,10 @@ private:
     // the position where its first step lies (0, or the start of the chain entry that plays it);
     // and, while the chain plays, its place.
     static constexpr int maxProgramEvents = 256;
+    // The pattern requestPattern asked for, taken by the next block; noPatternRequest while none
+    // waits. Written by any non-audio thread, exchanged by the audio thread.
+    static constexpr int32_t noPatternRequest = -1;
+    std::atomic<int32_t> patternRequest { noPatternRequest };
     std::array<ProgramEvent, maxProgramEvents> programEvents {};
     int32_t programEventCount = 0;
     int32_t programEventsApplied = 0;

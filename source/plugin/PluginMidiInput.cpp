@@ -35,6 +35,8 @@ void TavroProcessor::takeKeyEvents (const juce::MidiBuffer& midi, int numSamples
     keyEventsApplied = 0;
     programEventCount = 0;
     programEventsApplied = 0;
+    if (const auto requested = patternRequest.exchange (noPatternRequest); requested != noPatternRequest)
+        takeProgramChange (0, requested);
 
     constexpr auto eventHeaderSize = (std::ptrdiff_t) (sizeof (int32_t) + sizeof (uint16_t)); // time, size
     const auto* const storageEnd = midi.data.end();
@@ -62,6 +64,12 @@ void TavroProcessor::takeKeyEvents (const juce::MidiBuffer& midi, int numSamples
         else if (kind == controllerStatus && (note == allNotesOff || note == allSoundOff))
             keyEvents[(size_t) keyEventCount++] = { sample, 0, KeyEvent::Action::releaseAll };
     }
+}
+
+void TavroProcessor::requestPattern (int pattern) noexcept
+{
+    if (vn::PatternBank::validPattern (pattern))
+        patternRequest.store (pattern);
 }
 
 // Past the room for a block's program changes the last one gives way to the newer one: the

@@ -233,6 +233,30 @@ TEST_F (EditorBank, AClickOnAFilledPatternShowsItWithoutAnUndoStep)
     EXPECT_EQ (processor.bank().patterns[C], bank.patterns[C]);
 }
 
+// A program change chose another pattern; a click on the one the parameter still holds plays it.
+TEST_F (EditorBank, AClickPlaysThePatternTheParameterHoldsAfterAProgramChangeChoseAnother)
+{
+    adoptBank (bankOfThree());
+    click (patternButton (A));
+    ASSERT_EQ (plainValue (processor, "pattern"), (float) A);
+
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> audio (2, 256);
+    juce::MidiBuffer midi;
+    const auto block = [&]
+    {
+        processor.processBlock (audio, midi);
+        midi.clear();
+        return processor.playbackStatus().playingPattern;
+    };
+    midi.addEvent (juce::MidiMessage::programChange (1, C), 0);
+    ASSERT_EQ (block(), C) << "stopped: the program change takes effect at once";
+
+    click (patternButton (A));
+    EXPECT_EQ (block(), A);
+    processor.releaseResources();
+}
+
 TEST_F (EditorBank, MenusCopyPasteAndClear)
 {
     adoptBank (bankOfThree());
