@@ -191,6 +191,7 @@ private:
     // The playing pattern, audio thread (PluginPatterns.cpp).
     const vn::Melody& playbackPhrase() const noexcept { return playbackBank.patterns[(size_t) playingPattern]; }
     bool chainActive() const noexcept;
+    bool switchWaits() const noexcept;
     void takePatternParameter() noexcept;
     int32_t takeRestoredPattern() noexcept;
     void settleRestoredPattern (int32_t taken) noexcept;

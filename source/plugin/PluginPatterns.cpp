@@ -27,6 +27,13 @@ bool TavroProcessor::chainActive() const noexcept
     return values.chain() && playbackBank.chainLength > 0;
 }
 
+// Outside the chain: another pattern is chosen, or the chosen one plays from a chain entry's start
+// and returns to the song's grid at the next bar line.
+bool TavroProcessor::switchWaits() const noexcept
+{
+    return chosenPattern != playingPattern || playOrigin != 0.0;
+}
+
 // Only a change of the parameter's value chooses, so that a program change is not overruled by
 // a parameter that merely keeps its value.
 void TavroProcessor::takePatternParameter() noexcept
@@ -126,8 +133,7 @@ void TavroProcessor::choosePatternAt (int sample, const SpanTransport& span, con
     }
 
     chainPlace = {};
-    const bool switchWaits = chosenPattern != playingPattern || playOrigin != 0.0;
-    if (switchWaits
+    if (switchWaits()
         && samplesUntil (firstBarLine (span.position, transport.beatsPerSample, transport.bars), span.position, transport.beatsPerSample) == 0.0)
         playPattern (chosenPattern, 0.0);
 }
@@ -144,7 +150,7 @@ int TavroProcessor::nextPatternChangeAfter (int sample, const SpanTransport& spa
         {
             next = std::min (next, sample + samplesUntil (chainPlace.entryEnd, span.position, transport.beatsPerSample));
         }
-        else if (chosenPattern != playingPattern || playOrigin != 0.0)
+        else if (switchWaits())
         {
             auto line = firstBarLine (span.position, transport.beatsPerSample, bars);
             if (samplesUntil (line, span.position, transport.beatsPerSample) == 0.0)
