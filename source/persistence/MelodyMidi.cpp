@@ -46,23 +46,6 @@ void addPassNotes (juce::MidiMessageSequence& sequence, const Melody& melody, do
         addStepNotes (sequence, melody, step, passStart);
 }
 
-// The meta events at tick 0, then the notes that `addNotes` adds, and the end of the track.
-template <typename AddNotes>
-juce::MidiMessageSequence track (int tempo, double endTick, AddNotes&& addNotes)
-{
-    juce::MidiMessageSequence sequence;
-    sequence.addEvent (juce::MidiMessage::tempoMetaEvent (60000000 / tempo));
-    sequence.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4));
-    sequence.addEvent (juce::MidiMessage::textMetaEvent (3, trackName));
-
-    addNotes (sequence);
-
-    sequence.sort();
-    sequence.updateMatchedPairs();
-    sequence.addEvent (juce::MidiMessage::endOfTrack(), endTick);
-    return sequence;
-}
-
 bool writeTrack (const juce::MidiMessageSequence& sequence, const juce::File& file)
 {
     juce::MidiFile midi;
@@ -74,14 +57,13 @@ bool writeTrack (const juce::MidiMessageSequence& sequence, const juce::File& fi
 
 } // namespace
 
+// A phrase alone is a chain of one pass through it.
 bool writeMelodyMidi (const Melody& melody, const juce::File& file)
 {
-    if (! melody.valid())
-        return false;
-
-    return writeTrack (track (melody.tempo, tickOf (melody.quarterNotes()),
-                              [&melody] (juce::MidiMessageSequence& sequence) { addPassNotes (sequence, melody, 0.0); }),
-                       file);
+    auto bank = PatternBank::holding (melody);
+    bank.chain[0] = { 0, 1 };
+    bank.chainLength = 1;
+    return writeChainMidi (bank, file);
 }
 
 bool writeChainMidi (const PatternBank& bank, const juce::File& file)
@@ -89,19 +71,24 @@ bool writeChainMidi (const PatternBank& bank, const juce::File& file)
     if (! bank.valid() || bank.chainLength == 0)
         return false;
 
-    const auto addChain = [&bank] (juce::MidiMessageSequence& sequence)
+    juce::MidiMessageSequence sequence;
+    sequence.addEvent (juce::MidiMessage::tempoMetaEvent (60000000 / bank.patterns[(size_t) bank.chain[0].pattern].tempo));
+    sequence.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4));
+    sequence.addEvent (juce::MidiMessage::textMetaEvent (3, trackName));
+
+    double passStart = 0.0;
+    for (int i = 0; i < bank.chainLength; ++i)
     {
-        double passStart = 0.0;
-        for (int i = 0; i < bank.chainLength; ++i)
-        {
-            const auto& entry = bank.chain[(size_t) i];
-            const auto& pattern = bank.patterns[(size_t) entry.pattern];
-            for (int pass = 0; pass < entry.repeats; ++pass, passStart += tickOf (pattern.quarterNotes()))
-                addPassNotes (sequence, pattern, passStart);
-        }
-    };
-    const int tempo = bank.patterns[(size_t) bank.chain[0].pattern].tempo;
-    return writeTrack (track (tempo, tickOf (bank.chainQuarterNotes()), addChain), file);
+        const auto& entry = bank.chain[(size_t) i];
+        const auto& pattern = bank.patterns[(size_t) entry.pattern];
+        for (int pass = 0; pass < entry.repeats; ++pass, passStart += tickOf (pattern.quarterNotes()))
+            addPassNotes (sequence, pattern, passStart);
+    }
+
+    sequence.sort();
+    sequence.updateMatchedPairs();
+    sequence.addEvent (juce::MidiMessage::endOfTrack(), tickOf (bank.chainQuarterNotes()));
+    return writeTrack (sequence, file);
 }
 
 } // namespace vn

@@ -5,7 +5,6 @@
 // Threads: works only on the record it is given; any non-audio thread.
 #pragma once
 
-#include "Melody.h"
 #include "PatternBank.h"
 
 #include <juce_core/juce_core.h>

@@ -2,13 +2,14 @@
 #include "BankTree.h"
 #include "FileReplace.h"
 #include "MelodyTree.h"
+#include "StateFormat.h"
 
 namespace
 {
 
 constexpr juce::int64 maxPhraseFileBytes = 65536;
 // As large as a host state may be, which also holds a whole bank.
-constexpr juce::int64 maxBankFileBytes = 262144;
+constexpr juce::int64 maxBankFileBytes = vn::maxStateBytes;
 
 // The file's text; empty when it is larger than `maxBytes` or not well-formed text. The size is
 // taken twice: once before opening, and again by reading no more than one byte past the limit,

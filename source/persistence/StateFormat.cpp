@@ -10,7 +10,6 @@
 namespace
 {
 
-constexpr int maxStateBytes = 262144;
 
 // The block is the framework's binary XML wrapping (AudioProcessor::copyXmlToBinary): this
 // number, the length of the text and its terminating zero, then the XML text on one line.
@@ -111,13 +110,10 @@ juce::ValueTree defaultParameterChild (const vn::StoredParameter& parameter)
     return juce::ValueTree ("PARAM", { { "id", parameter.id }, { "value", parameter.defaultValue } });
 }
 
-// The release that wrote a state: the bank's when it holds a BANK, else the newest release
-// whose parameters it carries. A state lacks exactly the parameters added after its release.
+// The release that wrote a state: the newest release whose parameters it carries. A state lacks
+// exactly the parameters added after its release.
 vn::StateRelease releaseOf (const juce::ValueTree& tree, const std::vector<vn::StoredParameter>& parameters)
 {
-    if (tree.getChildWithName ("BANK").isValid())
-        return vn::StateRelease::bank;
-
     auto release = vn::StateRelease::first;
     for (const auto& parameter : parameters)
         if (tree.getChildWithProperty ("id", parameter.id).isValid())
@@ -147,7 +143,6 @@ bool readPatterns (const juce::ValueTree& tree, vn::StateRelease release, vn::St
         if (tree.hasProperty ("playingPattern") || ! vn::readMelody (tree.getChildWithName ("MELODY"), phrase))
             return false;
         out.bank = vn::PatternBank::holding (phrase);
-        out.playingPattern = 0;
         return true;
     }
 
@@ -165,7 +160,7 @@ namespace vn
 
 std::optional<StateContents> readStateBlock (const void* data, int size, const std::vector<StoredParameter>& parameters)
 {
-    if (data == nullptr || size < 1 || size > maxStateBytes)
+    if (data == nullptr || size < 1 || size > vn::maxStateBytes)
         return {};
 
     const auto xml = vn::parsePersistedXml (stateText (data, size));

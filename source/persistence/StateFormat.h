@@ -17,6 +17,9 @@
 namespace vn
 {
 
+// The largest state block read; a whole bank fits with room to spare.
+inline constexpr int maxStateBytes = 262144;
+
 // The remembered size of the editor window. The limits are the sizes the editor can take, which
 // are also the only sizes a state may carry.
 struct EditorSize
