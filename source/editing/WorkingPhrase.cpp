@@ -92,7 +92,8 @@ std::optional<uint32_t> typedSeed (std::string_view text)
 WorkingPhrase::WorkingPhrase (vn::BankStore& bankStore, RefusalReport report)
     : store (bankStore),
       reportRefusal (std::move (report)),
-      working (bankStore.bank())
+      working (bankStore.bank()),
+      seenChangeCount (bankStore.bankChangeCount())
 {
 }
 
@@ -267,8 +268,14 @@ bool WorkingPhrase::nudgeDegree (int delta)
 bool WorkingPhrase::adoptOutsideChange()
 {
     // During a stroke or slider drag the editor's own uncommitted intent wins until it ends.
+    // The bank is copied only after it may have changed: this runs at every tick of the window.
+    const auto count = store.bankChangeCount();
+    if (gesture || count == seenChangeCount)
+        return false;
+
+    seenChangeCount = count;
     const auto current = store.bank();
-    if (current == working || gesture)
+    if (current == working)
         return false;
 
     undoSteps.clear();

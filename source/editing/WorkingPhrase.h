@@ -173,6 +173,8 @@ private:
     vn::BankStore& store;
     RefusalReport reportRefusal;
     vn::PatternBank working;
+    // The store's bankChangeCount() when its bank was last compared with the working one.
+    int32_t seenChangeCount;
     std::vector<vn::PatternBank> undoSteps, redoSteps; // newest last
     std::optional<vn::Melody> copied;
     int selection = 0;

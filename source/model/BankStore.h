@@ -6,6 +6,8 @@
 #include "PatternBank.h"
 #include "PhraseStore.h"
 
+#include <cstdint>
+
 namespace vn
 {
 
@@ -17,6 +19,10 @@ public:
 
     // Replaces the live bank when it is valid; false leaves everything unchanged.
     virtual bool setBank (const PatternBank&) = 0;
+
+    // A count that moves on with every change of the live bank, so that a reader that polls it
+    // copies the bank only when it may have changed.
+    virtual int32_t bankChangeCount() const = 0;
 };
 
 } // namespace vn

@@ -156,6 +156,12 @@ bool TavroProcessor::setBank (const vn::PatternBank& candidate)
     return true;
 }
 
+int32_t TavroProcessor::bankChangeCount() const
+{
+    const juce::SpinLock::ScopedLockType lock (phraseLock);
+    return changeCounter;
+}
+
 tavro::PlaybackStatus TavroProcessor::playbackStatus() const noexcept
 {
     return publishedStatus.read();

@@ -67,6 +67,7 @@ public:
     // unchanged). Any non-audio thread.
     vn::PatternBank bank() const override;
     bool setBank (const vn::PatternBank&) override;
+    int32_t bankChangeCount() const override;
 
     // Phrase files: the phrase alone as MELODY XML. Message thread.
     bool savePhrase (const juce::File& file) const;
@@ -203,7 +204,8 @@ private:
 
     // The hand-over of the bank. liveBank and changeCounter are written by setMelody, setBank,
     // loadPhrase and setStateInformation (non-audio threads, inside phraseLock, entered by
-    // spinning) and read by melody(), bank(), the state writers and the audio thread, which only
+    // spinning) and read by melody(), bank(), bankChangeCount(), the state writers and the audio
+    // thread, which only
     // tries the lock once per block and skips the hand-over when it is held.
     mutable juce::SpinLock phraseLock;
     vn::PatternBank liveBank;

@@ -24,6 +24,7 @@ public:
         if (! candidate.valid())
             return false;
         kept.patterns[(size_t) kept.selected] = candidate;
+        ++changes;
         return true;
     }
 
@@ -34,9 +35,13 @@ public:
         if (! candidate.valid())
             return false;
         kept = candidate;
+        ++changes;
         return true;
     }
 
+    int32_t bankChangeCount() const override { return changes; }
+
 private:
     vn::PatternBank kept;
+    int32_t changes = 0;
 };
