@@ -100,6 +100,12 @@ WorkingPhrase::WorkingPhrase (vn::BankStore& bankStore, RefusalReport report)
 void WorkingPhrase::replaceWith (const vn::PatternBank& bank)
 {
     working = bank;
+    keepSelectionOnPhrase();
+}
+
+// A shorter phrase, or another pattern, may end before the selected step.
+void WorkingPhrase::keepSelectionOnPhrase()
+{
     selection = std::clamp (selection, 0, melody().length - 1);
 }
 
@@ -148,7 +154,7 @@ WorkingPhrase::SettingsChange WorkingPhrase::changeSettings (vn::Melody candidat
     if (! gesture)
         checkpoint();
     phrase() = candidate;
-    selection = std::clamp (selection, 0, candidate.length - 1);
+    keepSelectionOnPhrase();
     commit();
     return SettingsChange::committed;
 }
@@ -309,7 +315,7 @@ void WorkingPhrase::bankOperation (Change&& change)
 {
     checkpoint();
     change (working);
-    selection = std::clamp (selection, 0, melody().length - 1);
+    keepSelectionOnPhrase();
     commit();
 }
 
@@ -321,7 +327,7 @@ bool WorkingPhrase::selectPattern (int pattern)
     if (working.isFilled (pattern))
     {
         working.selected = pattern;
-        selection = std::clamp (selection, 0, melody().length - 1);
+        keepSelectionOnPhrase();
         commit();
         return true;
     }

@@ -162,6 +162,7 @@ private:
     // Replaces the whole bank, whose selected pattern may differ in length, keeping the selection
     // on a step of that pattern.
     void replaceWith (const vn::PatternBank&);
+    void keepSelectionOnPhrase();
     vn::Melody& phrase() noexcept { return working.patterns[(size_t) working.selected]; }
     bool isChainEntry (int entry) const noexcept { return entry >= 0 && entry < working.chainLength; }
     // Takes an undo step, lets `change` change the bank and commits it.
